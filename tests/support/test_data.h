@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly::test {
+
+using Bytes = std::vector<uint8_t>;
+
+/// Reproducible noise, so that a shifted, repeated or swapped block cannot pass for the right one.
+Bytes Noise(size_t size, uint32_t seed = 1);
+
+/// Bytes from pairs of hexadecimal digits; blanks between pairs are ignored.
+Bytes Hex(std::string_view digits);
+
+/// Compares large buffers and names the first difference instead of printing them whole.
+testing::AssertionResult SameBytes(std::span<const uint8_t> actual, std::span<const uint8_t> expected);
+
+Bytes LoadFile(const std::filesystem::path& path);
+std::string LoadText(const std::filesystem::path& path);
+
+/// A fresh folder that is removed with its content.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    /// The folder's path, without a trailing separator.
+    std::string Path() const;
+    std::string Path(std::string_view name) const;
+
+    /// Creates the file, and the folders leading to it; returns its path.
+    std::string Write(std::string_view name, std::span<const uint8_t> content) const;
+    std::string Write(std::string_view name, std::string_view content) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace tessaly::test
