@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cdformat/sub_channel.h"
+
+#include <vector>
+
+namespace tessaly {
+
+/// A Q frame followed by three zeros and the P flag.
+using QRecord = std::array<uint8_t, kPQSubChannelSize>;
+
+/// The lead-in of a session as Q frames without their CRC.
+struct QTable {
+    uint8_t leadOutControl = 0;
+    /// POINT A0, A1 and A2, then one record a track.
+    std::vector<QRecord> records;
+};
+
+/// Sets the four bytes behind the Q frame.
+void ClearQPadding(QRecord& record, bool p);
+
+/// Spreads the Q frame in the first twelve bytes of `buffer` over all 96, as a P-W frame.
+void ExpandQToPWSubChannel(std::span<uint8_t, kSubChannelSize> buffer, bool p);
+
+/// The frame of the lead-out block at `lba`, which lies `relative` blocks into the lead-out.
+QRecord MakeQFrameForLba(const QTable& table, int32_t lba, int32_t relative);
+
+/// Lead-in frame number `index`, with the time of `lba`. Each record serves three frames; an index
+/// past the last gives the first.
+QRecord MakeQFrameFromTable(const QTable& table, uint32_t index, int32_t lba);
+
+} // namespace tessaly
