@@ -1,0 +1,13 @@
+#pragma once
+
+#include "support/test_data.h"
+
+namespace tessaly::test {
+
+/// One RIFF chunk, without the pad byte that an odd length calls for.
+Bytes RiffChunk(std::string_view identifier, std::span<const uint8_t> content);
+
+/// A WAV file of CD audio. `before` and `after` are further chunks around the "data" chunk.
+Bytes MakeWav(std::span<const uint8_t> samples, const Bytes& before = {}, const Bytes& after = {});
+
+} // namespace tessaly::test
