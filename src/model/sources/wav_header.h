@@ -1,0 +1,27 @@
+#pragma once
+
+#include "runtime/bytes.h"
+#include "tessaly/results.h"
+
+#include <functional>
+
+namespace tessaly {
+
+struct WavHeader {
+    uint32_t sampleRate = 0;
+    /// Sample frames: one sample of every channel.
+    uint32_t sampleCount = 0;
+    uint32_t channels = 0;
+    uint32_t bitsPerSample = 0;
+    uint64_t dataOffset = 0;
+    uint32_t dataSize = 0;
+};
+
+/// Fills the whole of `bytes` from an offset; the range always lies inside the file.
+using ReadFileRange = std::function<HRESULT(uint64_t offset, ByteSpan bytes)>;
+
+/// Walks the chunks up to the samples. E_FILE_READ when the file ends before them or within them;
+/// E_INVALIDARG when no usable format chunk precedes them.
+HRESULT ParseWavHeader(uint64_t fileSize, const ReadFileRange& read, WavHeader& header);
+
+} // namespace tessaly
