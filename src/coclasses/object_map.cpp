@@ -1,0 +1,21 @@
+#include "coclasses/object_map.h"
+
+#include "coclasses/share_log_class.h"
+#include "tessaly/class_ids.h"
+
+namespace tessaly {
+namespace {
+
+constexpr bool kProgrammable = true;
+
+constinit ClassFactory classes[] = {
+    {CLSID_IQVShareLog, "IQVShareLog", kProgrammable, MakeCoClass<CIQVShareLog>},
+};
+
+} // namespace
+
+std::span<ClassFactory> ObjectMap() {
+    return classes;
+}
+
+} // namespace tessaly
