@@ -135,7 +135,8 @@ void CXCDTextPackBuilder::BuildSizeInfoPacks() {
     for (uint32_t block = 0; block < kCDTextBlocks; ++block) {
         if (m_packs[block].empty())
             continue;
-        common[kLastSequencesOffset + block] = static_cast<uint8_t>(m_packs[block].back().sequence + kSizeInfoPacks);
+        common[kLastSequencesOffset + block] =
+            static_cast<uint8_t>(m_packs[block].back().sequence + kSizeInfoPacks);
         common[kLanguagesOffset + block] = static_cast<uint8_t>(m_source.language(block));
     }
     for (uint32_t block = 0; block < kCDTextBlocks; ++block) {

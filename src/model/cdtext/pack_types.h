@@ -36,10 +36,9 @@ struct CDTextPackLabel {
 
 /// The pack types that can be stored, in the order of an image file.
 inline constexpr CDTextPackLabel kCDTextPackLabels[] = {
-    {TITLE, "Title"},         {PERFORMER, "Performer"}, {SONGWRITER, "Song writer"},
-    {COMPOSER, "Composer"},   {ARRANGER, "Arranger"},   {MESSAGE, "Message"},
-    {DISC_ID, "Disc ID"},     {GENRE, "Genre"},         {TOC_INFO1, "Info1"},
-    {TOC_INFO2, "Info2"},     {RESERVED1, "Reserved1"}, {RESERVED2, "Reserved2"},
+    {TITLE, "Title"},         {PERFORMER, "Performer"}, {SONGWRITER, "Song writer"}, {COMPOSER, "Composer"},
+    {ARRANGER, "Arranger"},   {MESSAGE, "Message"},     {DISC_ID, "Disc ID"},        {GENRE, "Genre"},
+    {TOC_INFO1, "Info1"},     {TOC_INFO2, "Info2"},     {RESERVED1, "Reserved1"},    {RESERVED2, "Reserved2"},
     {RESERVED3, "Reserved3"}, {RESERVED4, "Reserved4"}, {UPC_EAN, "UPC/EAN/ISRC"},
 };
 

@@ -36,9 +36,10 @@ protected:
 
     /// Every pack of every frame, without its checked CRC.
     std::vector<Bytes> Build(uint32_t tracks, HRESULT expected = S_OK) {
-        CXCDTextPackBuilder builder(
-            {tracks, [&](uint32_t block) { return m_stores[0].GetLanguage(block); },
-             [&](uint32_t track, uint32_t block, uint32_t type) { return m_stores[track].GetItem(block, type); }});
+        CXCDTextPackBuilder builder({tracks, [&](uint32_t block) { return m_stores[0].GetLanguage(block); },
+                                     [&](uint32_t track, uint32_t block, uint32_t type) {
+                                         return m_stores[track].GetItem(block, type);
+                                     }});
         EXPECT_EQ(builder.Build(), expected);
         std::vector<Bytes> packs;
         for (CPWSubChannel96& frame : builder.GetPacks()) {

@@ -6,7 +6,8 @@ namespace tessaly::test {
 namespace {
 
 TEST(TrackRecord, ReadsTrackInformationAsFarAsItIsValid) {
-    Bytes reply = Hex("0022 03 02 00 14 22 03  00001000 00001200 00000040 00000020 00000240 000011FF 01 02 0000");
+    Bytes reply =
+        Hex("0022 03 02 00 14 22 03  00001000 00001200 00000040 00000020 00000240 000011FF 01 02 0000");
     TrackRecord track = DecodeTrackInformation(reply, false);
     EXPECT_EQ(std::tie(track.control, track.kind, track.dataMode, track.number, track.session, track.packet),
               std::tuple(4, 3u, 2, 0x103u, 0x202u, true));
@@ -33,7 +34,8 @@ TEST(TrackRecord, ReadsBothKindsOfTocDescriptor) {
         {DecodeTocDescriptor(Hex("02 10 05 00 00 01 02 03"), false, false), 0x010203, 0},
     };
     for (const auto& [track, start, dataMode] : cases)
-        EXPECT_EQ(std::tie(track.session, track.number, track.start, track.dataMode), std::tuple(2u, 5u, start, dataMode));
+        EXPECT_EQ(std::tie(track.session, track.number, track.start, track.dataMode),
+                  std::tuple(2u, 5u, start, dataMode));
 }
 
 } // namespace

@@ -23,7 +23,8 @@ TEST(WavHeader, FindsTheSamplesBehindOtherChunks) {
         WavHeader header;
         ASSERT_EQ(Parse(MakeWav(Noise(400), before, odd), header), S_OK) << before.size();
         EXPECT_EQ(header.dataOffset, 44 + before.size());
-        EXPECT_EQ(std::tie(header.dataSize, header.sampleCount, header.sampleRate, header.channels, header.bitsPerSample),
+        EXPECT_EQ(std::tie(header.dataSize, header.sampleCount, header.sampleRate, header.channels,
+                           header.bitsPerSample),
                   std::tuple(400u, 100u, 44100u, 2u, 16u));
     }
 }
