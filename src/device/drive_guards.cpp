@@ -1,0 +1,74 @@
+#include "device/drive_guards.h"
+
+namespace tessaly {
+namespace {
+
+template <class... Interfaces>
+HRESULT BorrowAll(IUnknown* object, Interfaces*&... results) {
+    HRESULT result = S_OK;
+    static_cast<void>((SUCCEEDED(result = Borrow(object, results)) && ...));
+    return result;
+}
+
+} // namespace
+
+HRESULT DeviceFailure(IQVDeviceBase& device, HRESULT unnamed) {
+    const HRESULT named = device.GetLastError();
+    return Fail(FAILED(named) ? named : unnamed);
+}
+
+HRESULT Drive::Attach(IQVDeviceBase* agent) {
+    if (!agent)
+        return Fail(E_INVALIDARG);
+    // `client` goes first: a device object lacks it, and would count the queries that it answers.
+    RETURN_IF_FAILED(BorrowAll(agent, client, client2, info, info2, infoEx, action, action2, action3, action4,
+                               action5, base2, base4, base5, base6, base10));
+    m_agent = agent;
+    return S_OK;
+}
+
+bool Drive::Check(BOOL answer) const {
+    if (!Accepted(answer))
+        action->LogSenseError();
+    return Accepted(answer);
+}
+
+HRESULT OpenDrive::Open() {
+    if (m_device.IsOpen())
+        return Fail(E_DEVICE_BUSY);
+    RETURN_IF_FAILED(m_device.Open());
+    m_open = true;
+    return S_OK;
+}
+
+HRESULT OpenDrive::Close() {
+    return std::exchange(m_open, false) ? Record(m_device.Close()) : S_OK;
+}
+
+MediumLock::~MediumLock() {
+    m_drive.Check(m_drive->LockUnlock(FALSE));
+}
+
+HRESULT BusyMark::Set() {
+    RETURN_IF_FAILED(m_drive.base5->Ex_CheckAndSetDeviceBusyState());
+    m_set = true;
+    return S_OK;
+}
+
+void BusyMark::Clear() {
+    if (std::exchange(m_set, false))
+        m_drive.base5->Ex_ClearDeviceBusyState();
+}
+
+TestWriteMode::TestWriteMode(const Drive& drive, uint32_t burnFlags)
+    : m_client(*drive.client), m_before(m_client.GetTestWrite()),
+      m_on(m_before != 0 || (burnFlags & BURNPARAM_TESTWRITE) != 0) {
+    if (m_on)
+        m_client.SetTestWrite(1);
+}
+
+HRESULT TestWriteMode::Confirm() const {
+    return m_on && !m_client.GetTestWrite() ? Fail(E_NOTIMPL) : S_OK;
+}
+
+} // namespace tessaly

@@ -1,0 +1,119 @@
+#pragma once
+
+// What a job needs of an agent: its interfaces, and guards that hand the drive back on every way out.
+
+#include "runtime/com/hand_counted.h"
+#include "tessaly/agent.h"
+
+namespace tessaly {
+
+/// Whether a drive command succeeded: only 1 means that.
+constexpr bool Accepted(BOOL answer) {
+    return answer == 1;
+}
+
+/// Why the last command failed: the device's own error, or `unnamed` when it names none.
+HRESULT DeviceFailure(IQVDeviceBase& device, HRESULT unnamed);
+
+/// A held agent with its interfaces at hand; `->` reaches its commands.
+class Drive {
+public:
+    /// E_INVALIDARG for null. Fails when `agent` is not an agent.
+    HRESULT Attach(IQVDeviceBase* agent);
+
+    IQVDeviceBase* Get() const { return m_agent.Get(); }
+    IQVDeviceBase* operator->() const { return m_agent.Get(); }
+    IQVDeviceBase& operator*() const { return *m_agent; }
+
+    /// Whether a command succeeded; logs the sense data of one that did not.
+    bool Check(BOOL answer) const;
+
+    IQVDeviceBase2* base2 = nullptr;
+    IQVDeviceBase4* base4 = nullptr;
+    IQVDeviceBase5* base5 = nullptr;
+    IQVDeviceBase6* base6 = nullptr;
+    IQVDeviceBase10* base10 = nullptr;
+    IQVDeviceClient* client = nullptr;
+    IQVDeviceClient2* client2 = nullptr;
+    IQVDeviceInfo* info = nullptr;
+    IQVDeviceInfo2* info2 = nullptr;
+    IQVDeviceInfoEx* infoEx = nullptr;
+    IQVDeviceAction* action = nullptr;
+    IQVDeviceAction2* action2 = nullptr;
+    IQVDeviceAction3* action3 = nullptr;
+    IQVDeviceAction4* action4 = nullptr;
+    IQVDeviceAction5* action5 = nullptr;
+
+private:
+    Ref<IQVDeviceBase> m_agent;
+};
+
+/// Keeps a drive open.
+class OpenDrive {
+public:
+    explicit OpenDrive(IQVDeviceBase& device) : m_device(device) {}
+    OpenDrive(const OpenDrive&) = delete;
+    OpenDrive& operator=(const OpenDrive&) = delete;
+    ~OpenDrive() { Close(); }
+
+    /// E_DEVICE_BUSY when the drive is open already, which it then stays.
+    HRESULT Open();
+    /// For a caller that wants the result; does nothing unless `Open` succeeded.
+    HRESULT Close();
+
+private:
+    IQVDeviceBase& m_device;
+    bool m_open = false;
+};
+
+/// Keeps the medium in an open drive. A drive that refuses is logged and used all the same.
+class MediumLock {
+public:
+    explicit MediumLock(const Drive& drive) : m_drive(drive) { m_drive.Check(m_drive->LockUnlock(TRUE)); }
+    MediumLock(const MediumLock&) = delete;
+    MediumLock& operator=(const MediumLock&) = delete;
+    ~MediumLock();
+
+private:
+    const Drive& m_drive;
+};
+
+/// Marks a drive busy for its other users.
+class BusyMark {
+public:
+    explicit BusyMark(const Drive& drive) : m_drive(drive) {}
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+    ~BusyMark() { Clear(); }
+
+    /// Fails when another job holds the mark, which that job then keeps.
+    HRESULT Set();
+    void Clear();
+
+private:
+    const Drive& m_drive;
+    bool m_set = false;
+};
+
+/// Switches the agent to test writing when a burn asks for it, and puts the flag back at the end.
+class TestWriteMode {
+public:
+    TestWriteMode(const Drive& drive, uint32_t burnFlags);
+    TestWriteMode(const TestWriteMode&) = delete;
+    TestWriteMode& operator=(const TestWriteMode&) = delete;
+    ~TestWriteMode() { m_client.SetTestWrite(m_before); }
+
+    /// Whether the burn is a test: by BURNPARAM_TESTWRITE, or by the flag that the host left on.
+    bool IsOn() const { return m_on; }
+
+    /// To be asked once the write parameters are sent: the agent drops the flag for a drive or medium
+    /// that cannot simulate. E_NOTIMPL then, since going on would record for real.
+    HRESULT Confirm() const;
+
+private:
+    IQVDeviceClient& m_client;
+    uint8_t m_before;
+    bool m_on;
+};
+
+} // namespace tessaly
