@@ -68,3 +68,13 @@ struct XOVIBurnFactory5 : IUnknown {
                          uint32_t burnFlags, uint32_t option, uint8_t useStartAddress, uint32_t startAddress,
                          uint8_t noCueSheetRetry, uint8_t resetTestWrite) = 0;
 };
+
+TESSALY_INTERFACE(XOVIBurnFactoryEx3, "{E890DB7E-7FD7-4E48-BDD0-DB5435114E3B}")
+struct XOVIBurnFactoryEx3 : IUnknown {
+    /// Reads a session of one track once and records it in `count` DVD, BD or HD DVD drives at the same
+    /// time. S_OK only says that the job ran: each drive's own HRESULT is in `results`, E_NOTIMPL for
+    /// one that holds a CD. `progress` hears from every drive's thread and cannot cancel.
+    virtual HRESULT BurnToMultipleDevices(IQVTrackMgr* session, int32_t count, IQVDeviceBase** agents,
+                                          IKCDRProgress* progress, uint32_t burnFlags, uint32_t option,
+                                          uint32_t* results) = 0;
+};
