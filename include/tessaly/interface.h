@@ -30,6 +30,23 @@ constexpr GUID GuidFromText(const char (&text)[39]) {
     return guid;
 }
 
+/// Whether `Interface`, or an interface that it extends, is the one asked for.
+template <class Interface>
+bool Answers(REFIID iid) {
+    if constexpr (requires { typename Interface::Extends; })
+        return iid == __uuidof(Interface) || Answers<typename Interface::Extends>(iid);
+    else
+        return iid == __uuidof(Interface);
+}
+
+/// Looks `iid` up in a table of interfaces; null when none answers.
+template <class... Interfaces>
+void* FindAmong(REFIID iid, Interfaces*... parts) {
+    void* found = nullptr;
+    static_cast<void>(((Answers<Interfaces>(iid) && (found = parts)) || ...));
+    return found;
+}
+
 } // namespace tessaly
 
 /// Defines `IID_<name>` and makes `__uuidof(name)` work. Stands before the interface.

@@ -5,7 +5,8 @@
 inline constexpr uint32_t SHARE_LOG_SOURCE_ID = 0x10006;
 inline constexpr uint32_t SHARE_LOG_VERBOSE = 0x1;
 
-/// The host's receiver of the shared log. COM counting; never queried.
+TESSALY_INTERFACE(IHostLogSink, "{3B8F5A17-C2D4-4E69-A05B-71E9D46C8F23}")
+/// The host's receiver of the shared log. COM counting; Tessaly never asks it for an interface.
 struct IHostLogSink : IUnknown {
     /// Called from any of the module's threads, one call at a time. `type` is 0 for information and 1
     /// for an error; `level` 1 for a step, 2 a sub-step, 3 a detail. `time` (UTC), `file` and `line`

@@ -1,5 +1,6 @@
 #include "coclasses/object_map.h"
 
+#include "coclasses/burn_com.h"
 #include "coclasses/share_log_class.h"
 #include "tessaly/class_ids.h"
 
@@ -9,6 +10,7 @@ namespace {
 constexpr bool kProgrammable = true;
 
 constinit ClassFactory classes[] = {
+    {CLSID_OVXBurnCom, "OVXBurnCom", !kProgrammable, MakeCoClass<COVXBurnCom>},
     {CLSID_IQVShareLog, "IQVShareLog", kProgrammable, MakeCoClass<CIQVShareLog>},
 };
 

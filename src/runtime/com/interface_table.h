@@ -8,23 +8,6 @@ namespace tessaly {
 
 using Microsoft::WRL::ComPtr;
 
-/// Whether `Interface`, or an interface that it extends, is the one asked for.
-template <class Interface>
-bool Answers(REFIID iid) {
-    if constexpr (requires { typename Interface::Extends; })
-        return iid == __uuidof(Interface) || Answers<typename Interface::Extends>(iid);
-    else
-        return iid == __uuidof(Interface);
-}
-
-/// Looks `iid` up in a table of interfaces; null when none answers.
-template <class... Interfaces>
-void* FindAmong(REFIID iid, Interfaces*... parts) {
-    void* found = nullptr;
-    static_cast<void>(((Answers<Interfaces>(iid) && (found = parts)) || ...));
-    return found;
-}
-
 /// An interface served by a member of its object, for a method whose name and arguments another of
 /// the object's interfaces uses differently. The owner adds `Part()` to its `FindInterface`.
 template <class Interface, class Owner>

@@ -1,0 +1,134 @@
+#include "support/callbacks.h"
+#include "support/library.h"
+
+#include <gmock/gmock.h>
+#include <oleauto.h>
+
+namespace tessaly::test {
+namespace {
+
+using testing::HasSubstr;
+
+std::optional<std::string> ClassesValue(const std::string& key, const char* name = nullptr) {
+    char value[512] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+DWORD RunProgram(std::string commandLine) {
+    STARTUPINFOA startup = {.cb = sizeof startup};
+    PROCESS_INFORMATION process = {};
+    DWORD exitCode = 1;
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return exitCode;
+}
+
+TEST(Module, RegistersIsFoundByProgIdAndUnregisters) {
+    const std::string path = BinFolder() + "Tessaly.dll";
+    const std::string classKey = "CLSID\\{FE520461-1A47-4D2F-8F0A-D741B1739022}";
+    ASSERT_EQ(RunProgram("regsvr32 /s \"" + path + '"'), 0u);
+    EXPECT_EQ(ClassesValue("Tessaly.IQVShareLog\\CurVer"), "Tessaly.IQVShareLog.1");
+    EXPECT_EQ(ClassesValue(classKey), "IQVShareLog Class");
+    EXPECT_EQ(ClassesValue(classKey + "\\InprocServer32"), path);
+    EXPECT_EQ(ClassesValue(classKey + "\\InprocServer32", "ThreadingModel"), "Both");
+    EXPECT_EQ(ClassesValue(classKey + "\\TypeLib"), "{A10D8738-B424-49F5-AE07-682C60F77D12}");
+
+    Require(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    {
+        CLSID classId = {};
+        ComPtr<IQVLogMechanism> log;
+        Require(CLSIDFromProgID(L"Tessaly.IQVShareLog.1", &classId));
+        Require(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(log.GetAddressOf())));
+        char reported[MAX_PATH] = {};
+        EXPECT_EQ(log->GetModulePath(reported, sizeof reported), S_OK);
+        EXPECT_EQ(reported, path);
+        EXPECT_EQ(log->GetModulePath(reported, 5), S_OK);
+        EXPECT_EQ(reported, path.substr(0, 4));
+
+        ComPtr<ITypeLib> types;
+        Require(LoadRegTypeLib(LIBID_TESSALYLib, 1, 0, LOCALE_NEUTRAL, types.GetAddressOf()));
+        EXPECT_EQ(types->GetTypeInfoCount(), 16u);
+    }
+    CoUninitialize();
+
+    ASSERT_EQ(RunProgram("regsvr32 /s /u \"" + path + '"'), 0u);
+    for (const std::string& key :
+         {classKey, std::string("Tessaly.IQVShareLog"), std::string("Tessaly.IQVShareLog.1"),
+          std::string("TypeLib\\{A10D8738-B424-49F5-AE07-682C60F77D12}\\1.0")})
+        EXPECT_EQ(ClassesValue(key), std::nullopt) << key;
+    EXPECT_EQ(Library().Export<HRESULT (*)()>("DllUnregisterServer")(), S_OK);
+}
+
+TEST(Module, StaysLoadedWhileAnObjectLives) {
+    const Library library;
+    void* object = nullptr;
+    EXPECT_EQ(library.CreateInstance(LIBID_TESSALYLib, nullptr, __uuidof(IUnknown), &object),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(library.CreateInstance(CLSID_IQVShareLog, nullptr, IID_IKCDRProgress, &object), E_NOINTERFACE);
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
+
+    auto log = library.Create<IQVLogMechanism>(CLSID_IQVShareLog);
+    EXPECT_EQ(library.CanUnloadNow(), S_FALSE);
+    log.Reset();
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
+}
+
+TEST(Module, AnAggregatedObjectAnswersAndCountsAsItsOuterObject) {
+    const Library library;
+    ProgressRecord outer;
+    IUnknown* const outerUnknown = static_cast<IKCDRProgress*>(&outer);
+    ComPtr<IUnknown> inner;
+    auto** slot = reinterpret_cast<void**>(inner.GetAddressOf());
+    EXPECT_EQ(library.CreateInstance(CLSID_IQVShareLog, outerUnknown, IID_IQVLogMechanism, slot),
+              CLASS_E_NOAGGREGATION);
+    Require(library.CreateInstance(CLSID_IQVShareLog, outerUnknown, __uuidof(IUnknown), slot));
+    EXPECT_EQ(outer.References(), 1u);
+    {
+        const auto log = As<IQVLogMechanism>(inner);
+        EXPECT_EQ(outer.References(), 2u);
+        EXPECT_EQ(As<IUnknown>(log).Get(), outerUnknown);
+    }
+    inner.Reset();
+    EXPECT_EQ(outer.References(), 1u);
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
+}
+
+TEST(Module, CreatesNoFileBesideItself) {
+    const Installation installation;
+    Library(installation.ModulePath()).Create<IQVLogMechanism>(CLSID_IQVShareLog);
+    const std::filesystem::directory_iterator entries(installation.Path());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
+}
+
+TEST(Module, AppendsToItsLogUpToEightMebibytes) {
+    for (const size_t size : {8388608, 8388609}) {
+        const Installation installation;
+        const std::string logPath = installation.Write("DMGRLOG.TXT", std::string(size, 'x'));
+        const Library library(installation.ModulePath());
+        const auto object = library.Create<IQVLogMechanism>(CLSID_IQVShareLog);
+        EXPECT_EQ(library.CanUnloadNow(), S_FALSE);
+
+        const std::string log = LoadText(logPath);
+        const size_t kept = log.find_first_not_of('x');
+        EXPECT_EQ(kept, size == 8388608 ? size : 0);
+        const std::string added = log.substr(kept);
+        EXPECT_THAT(added, HasSubstr(")\r\n\r\n== Dump all related DLL information\r\n0001:    {"));
+        EXPECT_THAT(
+            added,
+            HasSubstr(
+                "0003:    {platterhost.dll}\t[{4281B857-D41F-4165-B9E6-BE3DD5B24109}] is not installed correctly.\r\n"));
+        EXPECT_TRUE(DeleteFileA(logPath.c_str())) << "the log is still open";
+    }
+}
+
+} // namespace
+} // namespace tessaly::test
