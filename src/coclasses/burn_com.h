@@ -4,17 +4,24 @@
 #include "runtime/com/hand_counted.h"
 #include "tessaly/burn.h"
 
+#include <vector>
+
 namespace tessaly {
 
 /// The class through which a host records. Each group of methods has a source file of its own.
 // clang-format off
 class COVXBurnCom final : public CoClass<
+    XOVIBurnDataMgr,
     XOVIBurnFactory3
 > {
     // clang-format on
 public:
+    HRESULT CreateBurnData(IQVTrackMgr** session) override;
     HRESULT EstimateSize(IQVTrackMgr* session, IQVDeviceBase* agent, uint32_t* capacity,
                          uint32_t* neededBlocks, uint32_t burnFlags) override;
+
+private:
+    std::vector<Ref<IQVTrackMgr>> m_burnData;
 };
 
 } // namespace tessaly

@@ -27,6 +27,19 @@ HRESULT CopyUnits(const CDTextItem* item, bool doubleByte, void* buffer, int32_t
 
 } // namespace
 
+HRESULT CopyCDTextItem(const CDTextItem* item, void* buffer, int32_t* length) {
+    return CopyUnits(item, false, buffer, length);
+}
+
+HRESULT CopyCDTextItemW(const CDTextItem* item, void* buffer, int32_t* length) {
+    return CopyUnits(item, true, buffer, length);
+}
+
+} // namespace tessaly
+
+using tessaly::CharacterCode;
+using tessaly::ConstByteSpan;
+
 CDTextItem CDTextItem::Text(uint32_t packType, uint32_t block, std::string_view text) {
     CDTextItem item{CharacterCode::SingleByte, packType, block, {text.begin(), text.end()}};
     item.data.push_back(0);
@@ -45,15 +58,5 @@ CDTextItem CDTextItem::Genre(uint32_t block, uint8_t codeHigh, uint8_t codeLow, 
     std::string bytes{static_cast<char>(codeHigh), static_cast<char>(codeLow)};
     if (text)
         bytes.append(text).push_back('\0');
-    return Binary(GENRE, block, AsBytes(bytes));
+    return Binary(tessaly::GENRE, block, tessaly::AsBytes(bytes));
 }
-
-HRESULT CopyCDTextItem(const CDTextItem* item, void* buffer, int32_t* length) {
-    return CopyUnits(item, false, buffer, length);
-}
-
-HRESULT CopyCDTextItemW(const CDTextItem* item, void* buffer, int32_t* length) {
-    return CopyUnits(item, true, buffer, length);
-}
-
-} // namespace tessaly

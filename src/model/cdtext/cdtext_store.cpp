@@ -17,9 +17,11 @@ bool CXCDTextStore::HasBlock(uint32_t block) const {
     return first != m_items.end() && first->second.block == block;
 }
 
-void CXCDTextStore::SetLanguage(uint32_t block, uint32_t code) {
-    if (block < kCDTextBlocks)
-        m_languages[block] = code;
+bool CXCDTextStore::SetLanguage(uint32_t block, uint32_t code) {
+    if (block >= kCDTextBlocks)
+        return false;
+    m_languages[block] = code;
+    return true;
 }
 
 uint32_t CXCDTextStore::GetLanguage(uint32_t block) const {

@@ -23,8 +23,8 @@ public:
     CXCDTextStore Copy() const { return *this; }
 
     void ResetLanguages() { m_languages.fill(kLanguageUndefined); }
-    /// A block above 7 is ignored, and its language is undefined.
-    void SetLanguage(uint32_t block, uint32_t code);
+    /// False for a block above 7, whose language is always undefined.
+    bool SetLanguage(uint32_t block, uint32_t code);
     uint32_t GetLanguage(uint32_t block) const;
 
 private:
