@@ -43,7 +43,7 @@ public:
     /// May be changed between commands, except for `unit`.
     RecorderOptions& Options();
     WriteParameters CurrentWriteParameters() const;
-    /// As last set, in kB/s.
+    /// The offered speed that the last request led to, in kB/s.
     uint32_t ReadSpeed() const;
     uint32_t WriteSpeed() const;
     const WriteStatistics& Statistics() const;

@@ -117,8 +117,7 @@ QFrame DecodeQ(ByteSpan subChannel) {
     }
     QFrame frame;
     std::copy_n(q.begin(), kCrcAt, frame.bytes.begin());
-    Require(GetNumber(q, kCrcAt, 2) == CrcInForm(frame, subChannel.size()), sense::kInvalidFieldInParameters,
-            "a Q frame has a wrong CRC");
+    CheckList(GetNumber(q, kCrcAt, 2) == CrcInForm(frame, subChannel.size()), "a Q frame has a wrong CRC");
     return frame;
 }
 

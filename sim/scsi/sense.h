@@ -85,4 +85,13 @@ inline void Require(bool condition, Sense sense, const char* reason) {
         Refuse(sense, reason);
 }
 
+/// The two commonest refusals: an invalid field in the command block, or in the parameter list.
+inline void CheckCdb(bool condition, const char* reason) {
+    Require(condition, sense::kInvalidFieldInCdb, reason);
+}
+
+inline void CheckList(bool condition, const char* reason) {
+    Require(condition, sense::kInvalidFieldInParameters, reason);
+}
+
 } // namespace tessaly::sim

@@ -77,7 +77,7 @@ host::Reply ScsiUnit::Deliver(const host::Command& command) {
             return *reply;
     }
 
-    Require(command.cdb.size() >= CdbLength(opcode), sense::kInvalidFieldInCdb, "short command block");
+    CheckCdb(command.cdb.size() >= CdbLength(opcode), "short command block");
     if (opcode == Opcode::Inquiry)
         Inquiry(request);
     else if (opcode == Opcode::RequestSense)
@@ -112,8 +112,7 @@ void ScsiUnit::Inquiry(Request& request) const {
     constexpr uint8_t kRemovable = 0x80;
     constexpr uint8_t kSpc3 = 0x05;
     constexpr uint8_t kResponseFormat = 0x02;
-    Require(!request.Has(1, kVitalProductData) && request.U8(2) == 0, sense::kInvalidFieldInCdb,
-            "no vital product data");
+    CheckCdb(!request.Has(1, kVitalProductData) && request.U8(2) == 0, "no vital product data");
     Fields reply;
     reply.U8(m_options.deviceType).U8(kRemovable).U8(kSpc3).U8(kResponseFormat).Zeros(4);
     reply.Text(m_options.vendor, 8).Text(m_options.product, 16).Text(m_options.revision, 4);

@@ -1,0 +1,71 @@
+#include "sim/recorder/drive.h"
+
+#include "sim/recorder/layout.h"
+#include "sim/recorder/mode_pages.h"
+
+namespace tessaly::sim {
+namespace {
+
+void FillEccBlocks(Medium& medium) {
+    const MediumType& type = medium.Type();
+    if (type.model != Model::DvdMinus && type.model != Model::Sequential)
+        return;
+    for (RecordedTrack& track : medium.tracks) {
+        if (track.closed)
+            continue;
+        track.padding = RoundUp(track.length, type.BlockingFactor()) - track.length;
+        track.closed = track.reserved > 0 && track.length + track.padding == track.reserved;
+    }
+}
+
+} // namespace
+
+Drive::Drive(RecorderOptions driveOptions)
+    : options(std::move(driveOptions)), modePages(DefaultModePages()) {}
+
+Medium& Drive::DiscToWrite() {
+    Require(medium->Type().model != Model::ReadOnly, sense::kCannotWriteIncompatibleFormat, "a pressed disc");
+    Require(!medium->writeProtected, sense::kWriteProtected, "the medium is write-protected");
+    if (IsTestWriting() && !rehearsal)
+        rehearsal = medium;
+    return Disc();
+}
+
+bool Drive::IsTestWriting() const {
+    return Parameters().testWrite && medium->Type().HasTestMode();
+}
+
+WriteParameters Drive::Parameters() const {
+    return DecodeWriteParameters(modePages.at(kWriteParametersPage));
+}
+
+const std::vector<uint32_t>& Drive::Speeds() const {
+    return HasMedium() && !medium->IsCd() ? options.dvdSpeeds : options.cdSpeeds;
+}
+
+void Drive::Flush() {
+    pacer.Drain(options.bytesPerSecond);
+    if (IsRecording()) {
+        recording->Finish(Disc());
+        // A simulated track leaves no trace, so the next writable address does not advance.
+        rehearsal.reset();
+    }
+    recording.reset();
+    FillEccBlocks(Disc());
+}
+
+void Drive::Stop() {
+    if (!HasMedium())
+        return;
+    Flush();
+    rehearsal.reset();
+    if (medium->Type().model == Model::BackgroundFormat && medium->format == FormatState::InProgress)
+        medium->format = FormatState::Stopped;
+}
+
+void Drive::BeginOperation(bool immediate, Sense sense) {
+    if (immediate)
+        operation = {sense, options.busyPolls, options.busyPolls};
+}
+
+} // namespace tessaly::sim
