@@ -57,6 +57,10 @@ CommandTraits TraitsOf(std::span<const uint8_t> cdb) {
     return found != std::end(kTraits) ? *found : CommandTraits{opcode, E_FAIL, 0};
 }
 
+bool IsPoll(std::span<const uint8_t> cdb) {
+    return cdb.front() == static_cast<uint8_t>(Opcode::TestUnitReady);
+}
+
 Sense SenseOf(const Reply& reply) {
     switch (reply.status) {
     case Status::Good:
@@ -125,6 +129,9 @@ bool Channel::Execute(std::span<const uint8_t> cdb, Direction direction, std::sp
     if (!opened)
         return Reject(kCommunicationFailure, E_DEVICE_BUSY);
 
+    if (!IsPoll(cdb) && std::exchange(m_workInProgress, false) && !AwaitReady(kLongestOperationSeconds))
+        return false;
+
     const CommandTraits traits = TraitsOf(cdb);
     Deliver({cdb, data.empty() ? Direction::None : direction, data,
              std::max({m_timeoutSeconds, traits.leastSeconds, 1u})});
@@ -175,14 +182,14 @@ bool Channel::WasIllegalRequest() const {
 void Channel::Deliver(const Command& command) {
     // A full buffer drains in tens of milliseconds, so the pauses must stay well below that.
     Patience patience(command.timeoutSeconds, 8ms);
-    const bool isPoll = command.cdb.front() == static_cast<uint8_t>(Opcode::TestUnitReady);
     bool attentionSeen = false;
     for (;;) {
         m_reply = m_transport->Execute(command);
         m_sense = SenseOf(m_reply);
         if (m_sense.key == kUnitAttention && !std::exchange(attentionSeen, true))
             continue;
-        if (isPoll || !IsWorking(m_sense) || m_sense.ascq != kLongWriteInProgress || !patience.Pause())
+        if (IsPoll(command.cdb) || !IsWorking(m_sense) || m_sense.ascq != kLongWriteInProgress ||
+            !patience.Pause())
             return;
     }
 }

@@ -59,6 +59,9 @@ public:
     /// The same, also waiting while there is no medium.
     bool AwaitMedium(uint32_t seconds);
 
+    /// Makes the next command that is not a poll wait for the end of the work just started.
+    void NoteWorkInProgress() { m_workInProgress = true; }
+
     /// Ends a command as failed without the drive's word for it; returns false.
     bool Reject(Sense sense, HRESULT error);
 
@@ -79,6 +82,7 @@ private:
     std::shared_ptr<Transport> m_transport;
     uint32_t m_opens = 0;
     uint32_t m_timeoutSeconds = 60;
+    bool m_workInProgress = false;
     Reply m_reply;
     Sense m_sense;
     HRESULT m_error = S_OK;

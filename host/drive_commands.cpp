@@ -56,7 +56,11 @@ BOOL DriveObject::ModeSelect(uint8_t* buffer) {
 
 BOOL DriveObject::FormatMedium(uint8_t* list, uint32_t length) {
     constexpr uint8_t kListOfFormatCode1 = 0x11;
-    return m_channel.Send(Cdb(Opcode::FormatUnit).Byte(1, kListOfFormatCode1), {list, length});
+    if (!m_channel.Send(Cdb(Opcode::FormatUnit).Byte(1, kListOfFormatCode1), {list, length}))
+        return FALSE;
+    // The list may ask for an immediate answer, and not every caller then waits for the format.
+    m_channel.NoteWorkInProgress();
+    return TRUE;
 }
 
 BOOL DriveObject::ReadBufferCapacity(uint8_t* buffer, uint32_t length, BOOL inBlocks) {

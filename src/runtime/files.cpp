@@ -86,8 +86,15 @@ HRESULT ShellOperation(UINT operation, std::wstring_view source, std::wstring_vi
                                .pFrom = from.c_str(),
                                .pTo = needsTarget ? to.c_str() : nullptr,
                                .fFlags = kSilently};
+    // Not every shell reports a move that did not happen, so the source is looked at before and after.
+    const bool checkMove = operation == FO_MOVE && source.find_first_of(L"*?") == std::wstring_view::npos;
+    const auto sourceExists = [&] { return GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    if (checkMove && !sourceExists())
+        return FileFailure();
     SetLastError(ERROR_SUCCESS);
-    return SHFileOperationW(&request) == 0 && !request.fAnyOperationsAborted ? S_OK : FileFailure();
+    if (SHFileOperationW(&request) != 0 || request.fAnyOperationsAborted || (checkMove && sourceExists()))
+        return FileFailure();
+    return S_OK;
 }
 
 HRESULT TransferContents(UINT operation, std::wstring_view source, std::wstring_view target,

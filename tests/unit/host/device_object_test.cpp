@@ -111,6 +111,13 @@ TEST_F(DeviceObject, FeedsTheTimerUntilAnImmediateCommandEnds) {
     EXPECT_NE(As<IQVDeviceBase2>(device)->DoFlushCache(nullptr), 1);
 }
 
+TEST_F(DeviceObject, ACommandAfterAnImmediateFormatWaitsForIt) {
+    drive->Insert(sim::BlankDisc(MediumKind::DvdPlusRw));
+    Bytes list = Hex("00 02 00 08  FF FF FF FF 98 00 00 00");
+    ASSERT_EQ(device->FormatMedium(list.data(), 12), 1) << drive->Refusals();
+    EXPECT_EQ(device->Write(buffer.data(), 4096, 0, 2), 1) << drive->Refusals();
+}
+
 TEST_F(DeviceObject, SendsBackNoMoreOfAModePageThanItGot) {
     drive->SetTamper([](const host::Command& command, host::Reply&) { command.data[0] = 0xFF; });
     ASSERT_EQ(device->ModeSense(buffer.data(), 256, 0, 0x05), 1);
