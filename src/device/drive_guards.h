@@ -58,6 +58,8 @@ public:
 
     /// E_DEVICE_BUSY when the drive is open already, which it then stays.
     HRESULT Open();
+    /// For a job that may share the drive: one that is open already stays so afterwards.
+    HRESULT OpenIfClosed() { return m_device.IsOpen() ? S_OK : Open(); }
     /// For a caller that wants the result; does nothing unless `Open` succeeded.
     HRESULT Close();
 

@@ -21,17 +21,17 @@ void NoteConfigurationTable(const std::string& path) {
             path.c_str());
 }
 
-void OpenDiscManagerLog(const std::string& path) {
-    if (!FileExists(path))
-        return;
-    const auto log = MakeRef<CXFileBaseLogUtil>();
-    if (FAILED(log->OpenExisting(path)))
-        return;
-    SetDiscManagerLog(log);
-    DumpRelatedDllInformation(log.Get());
-}
-
 } // namespace
+
+bool OpenDiscManagerLog() {
+    if (!FileExists(paths.discManagerLog))
+        return false;
+    const auto log = MakeRef<CXFileBaseLogUtil>();
+    if (FAILED(log->OpenExisting(paths.discManagerLog)))
+        return false;
+    SetDiscManagerLog(log);
+    return true;
+}
 
 const ModulePaths& Module() {
     return paths;
@@ -55,7 +55,8 @@ void AttachModule(HMODULE handle) {
     paths.capabilityLog = paths.folder + "DCAPLOG.TXT";
     paths.modelIndex = paths.folder + "DDevIDX.TXT";
     NoteConfigurationTable(paths.configurationTable);
-    OpenDiscManagerLog(paths.discManagerLog);
+    if (OpenDiscManagerLog())
+        DumpRelatedDllInformation(DiscManagerLog().Get());
 }
 
 } // namespace tessaly

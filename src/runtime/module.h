@@ -18,6 +18,9 @@ struct ModulePaths {
 
 const ModulePaths& Module();
 
+/// Switches the disc-manager log on if its file exists; tells whether it did.
+bool OpenDiscManagerLog();
+
 /// Binds the component loaders and opens the disc-manager log if its file exists. It runs under
 /// the loader lock, so it starts no thread and loads no library.
 void AttachModule(HMODULE handle);

@@ -5,6 +5,7 @@
 // The items that Tessaly looks up. Each is answered with "yes" or "no".
 inline constexpr uint32_t QUIRK_CDTEXT_WRITE = 1;
 inline constexpr uint32_t QUIRK_RWINFO_BIT30 = 3;
+inline constexpr uint32_t QUIRK_SKIP_SUBCHANNEL = 4; ///< never ask for the catalogue number or an ISRC
 inline constexpr uint32_t QUIRK_SLOW_DRIVE = 5;
 
 TESSALY_INTERFACE(IQVDeviceQuirkTable, "{74A8E87F-AE3F-4ABD-B5FF-5742720F3184}")

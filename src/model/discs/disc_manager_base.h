@@ -79,6 +79,7 @@ protected:
     CXDiscManagerBase();
 
     bool HasTrack(int32_t index) const { return index >= 0 && index < GetTrackCount(); }
+    const TrackRecord& Track(int32_t index) const { return m_source.tracks.at(static_cast<size_t>(index)); }
     /// The positions that a job names. E_INVALIDARG when one is not a track's, or the count is negative.
     HRESULT SelectTracks(const CopyJob& job, std::vector<int32_t>& positions) const;
     /// `CreateTrackSource` with pieces of the source drive's transfer size.
@@ -100,6 +101,7 @@ protected:
 private:
     class OnTheFlyCopy;
 
+    IQVTrackInfo* TrackInfo(int32_t index);
     HRESULT CheckCDTextPlace(int32_t track, int32_t block) const;
     HRESULT LookUpCDTextItem(int32_t track, int32_t block, uint32_t packType, const CDTextItem*& item) const;
 

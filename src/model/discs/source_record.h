@@ -35,11 +35,12 @@ struct SourceRecord {
     /// The blocks on layer 0, where known.
     std::optional<uint32_t> splitAddress;
 
-    bool IsCd() const { return (discInfo & DISCINFO_ANY_CD) != 0; }
+    /// Whether the disc word has any of these DISCINFO bits.
+    bool Has(uint32_t bits) const { return (discInfo & bits) != 0; }
+    bool IsCd() const { return Has(DISCINFO_ANY_CD); }
     /// DVD, BD or HD DVD: the media of 2048-byte blocks.
     bool IsDvdFamily() const {
-        return (discInfo & DISCINFO_ANY_DVD) != 0 ||
-               (discExInfo & (DISCEXINFO_ANY_BD | DISCEXINFO_ANY_HDDVD)) != 0;
+        return Has(DISCINFO_ANY_DVD) || (discExInfo & (DISCEXINFO_ANY_BD | DISCEXINFO_ANY_HDDVD)) != 0;
     }
     /// Replaces any CD-Text by empty stores for the disc and its tracks.
     void ResetTexts() { texts.assign(tracks.size() + 1, {}); }

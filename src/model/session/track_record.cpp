@@ -48,7 +48,7 @@ TrackRecord DecodeDescriptorHead(ByteView descriptor, size_t numberOffset, bool 
 uint32_t StartOfMsf(ByteView time) {
     if (time.Be24(0) == 0)
         return 0;
-    return static_cast<uint32_t>(MsfToLba(time.U8(0), time.U8(1), time.U8(2)));
+    return static_cast<uint32_t>(MsfToLba(time.U8(0), time.U8(1), time.U8(2), true));
 }
 
 } // namespace

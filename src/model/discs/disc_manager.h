@@ -1,0 +1,102 @@
+#pragma once
+
+#include "model/discs/disc_manager_base.h"
+#include "model/discs/pause_search.h"
+#include "model/discs/toc.h"
+#include "model/sources/drive_reading.h"
+
+namespace tessaly {
+
+/// The disc in a drive as a source. It holds the drive open from a successful parse to its own end, so
+/// that other jobs see it as busy.
+class CXDiscManager final : public CXDiscManagerBase {
+public:
+    CXDiscManager();
+    ~CXDiscManager() override;
+
+    /// Once for each manager. A failure leaves no tracks, and the drive closed.
+    HRESULT ParseDiscContent(IQVDeviceBase* recorder, uint32_t parseFlags, uint32_t options);
+
+    HRESULT CreateRangeSource(Ref<IQVDataSource>& source, uint32_t* bytesPerRead, int32_t firstBlock,
+                              int32_t lastBlock) override;
+    HRESULT CreateTrackSource(int32_t index, Ref<IQVDataSource>& source, uint32_t* bytesPerRead) override;
+    HRESULT CopyToDisc(IQVDeviceBase* target, const CopyJob& job) override;
+    HRESULT CopyTracksToFiles(const char* pattern, const CopyJob& job) override;
+    HRESULT WriteDiscImage(const char* path, const CopyJob& job) override;
+    HRESULT EstimateCopySize(uint32_t copyFlags, IQVDeviceBase* target, const char* workingFolder,
+                             uint32_t* capacity, uint32_t* neededBlocks, void** workData) override;
+
+private:
+    /// One way of asking READ CD for a block's Q sub-channel, which ends the reply.
+    struct QReadForm {
+        uint32_t size;
+        uint8_t fields;
+        uint8_t selection;
+    };
+
+    static constexpr const char* kLogSource = ".\\CXDiscManager";
+
+    // disc_manager.cpp
+    HRESULT Parse(IQVDeviceBase* recorder, uint32_t parseFlags);
+    bool IsPacketWritingSource();
+    HRESULT ReadDiscWords();
+    HRESULT ReadLayers();
+    HRESULT ReadLayout(uint32_t parseFlags);
+    HRESULT ParseTracks();
+    void KeepWantedTracks(uint32_t parseFlags);
+    void SettleSourceKind();
+    void CloseRecorder();
+
+    // parse_routes.cpp. A route that fails leaves no tracks.
+    HRESULT ParseByTrackInformation();
+    HRESULT ParseByToc();
+    HRESULT ParseDvdTracks();
+    HRESULT ParseByFullToc();
+    HRESULT ReadTrackList(bool isDvd);
+    bool ReadToc(bool asTime, uint8_t format, uint8_t track);
+    void TakeTable(TableOfContents toc);
+    void RefineTrackKinds();
+    HRESULT AskSkipSubChannel(bool& skip);
+    void ReadSubChannelCodes();
+    std::string ReadSubChannelCode(SubChannelFormat format, uint32_t track);
+    HRESULT ReadCDText();
+    /// The clean reply buffer's bytes that one command may ask for, at most `wanted`.
+    uint32_t PrepareReply(uint32_t wanted);
+
+    // track_lengths.cpp
+    HRESULT AdjustTrackLength();
+    void AdjustDvdTracks();
+    void MarkMixedSessions();
+    void CheckTrackStart(int32_t index);
+    HRESULT MovePause(int32_t index);
+    uint32_t RoundPause(int32_t index, uint32_t pause) const;
+    HRESULT TrimRunOut(int32_t index);
+    HRESULT ReadQSubChannel(int32_t lba, QBlock& block);
+    bool EndsSession(int32_t index) const;
+
+    // copy_routes.cpp
+    bool IsPacketWritten() const;
+    bool IsMultiSessionDvd() const;
+    HRESULT CopyByBestRoute(IQVDeviceBase* target, const CopyJob& job);
+    HRESULT WithMediumLocked(const std::function<HRESULT()>& work);
+    HRESULT SetMediumLock(BOOL lock);
+    HRESULT SaveTracks(const std::function<HRESULT()>& save);
+
+    Drive m_drive;
+    /// Engaged from the first parse on.
+    std::optional<OpenDrive> m_opened;
+    DriveBuffer m_reply;
+    bool m_parsed = false;
+    uint32_t m_options = 0;
+    uint32_t m_udfFlags = 0;
+    uint32_t m_totalBlocks = 0;
+    uint32_t m_usedBlocks = 0;
+    uint32_t m_leadOut = 0;
+    int32_t m_firstLeadIn = 0;
+
+    bool m_qProbed = false;
+    /// Null when the drive delivers no Q sub-channel.
+    const QReadForm* m_qForm = nullptr;
+};
+
+} // namespace tessaly

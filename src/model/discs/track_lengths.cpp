@@ -1,0 +1,181 @@
+// Correcting the lengths that a table of contents gives: they include the next track's pause, and the
+// run-out of a track written track-at-once.
+
+#include "cdformat/sub_channel.h"
+#include "cdformat/user_data.h"
+#include "model/discs/disc_manager.h"
+
+namespace tessaly {
+namespace {
+
+constexpr uint32_t kSecond = kFramesPerSecond;
+constexpr uint32_t kShortestTrack = 4 * kSecond;
+/// Up to this many blocks beyond whole seconds are run-out or a drive's inaccuracy, not pause.
+constexpr uint32_t kPauseSlack = 4;
+constexpr uint8_t kDvdDataMode = 2;
+
+// The sub-channel selections of READ CD.
+constexpr uint8_t kRawSubChannel = 1;
+constexpr uint8_t kFormattedQ = 2;
+
+int32_t LastBlockOf(const TrackRecord& track) {
+    return static_cast<int32_t>(track.start + track.length - 1);
+}
+
+/// Whether a block that can be read is nevertheless run-out: it says so, or holds nothing.
+bool CouldBeRunOut(ByteView sector, const TrackRecord& track) {
+    // The mode byte's upper bits name a link, run-in or run-out block.
+    if (!track.IsAudio() && sector.Bits(kSectorModeOffset, 5, 3) != 0)
+        return true;
+    const UserDataRange data =
+        GetUserDataRange(track.kind > BLOCKTYPE_MODE2 ? BLOCKTYPE_MODE2_FORM1 : track.kind);
+    return std::ranges::all_of(sector.Sub(data.offset, data.size).Span(),
+                               [](uint8_t byte) { return byte == 0; });
+}
+
+} // namespace
+
+HRESULT CXDiscManager::AdjustTrackLength() {
+    if (!m_source.IsCd()) {
+        AdjustDvdTracks();
+        return S_OK;
+    }
+    MarkMixedSessions();
+    for (int32_t index = 0; index < GetTrackCount(); ++index) {
+        const bool inFirstSession = Track(index).session <= 1;
+        if (inFirstSession)
+            CheckTrackStart(index);
+        if (inFirstSession || !EndsSession(index))
+            RETURN_IF_FAILED(MovePause(index));
+        if (!inFirstSession)
+            RETURN_IF_FAILED(TrimRunOut(index));
+    }
+    return S_OK;
+}
+
+bool CXDiscManager::EndsSession(int32_t index) const {
+    return !HasTrack(index + 1) || Track(index + 1).session != Track(index).session;
+}
+
+void CXDiscManager::AdjustDvdTracks() {
+    const bool single = m_source.sessionCount == 1 && m_source.trackCount == 1 && HasTrack(0);
+    if (m_source.IsDvdFamily() && single && AttemptTwice([this] {
+            return m_drive->Read(m_reply.Data(), PrepareReply(kDataBlockSize), kVolumeDescriptorBlock, 1);
+        })) {
+        uint32_t& length = m_source.tracks.front().length;
+        length = std::min(length, DecodeVolumeSize(m_reply.Span()).value_or(length));
+    }
+    for (TrackRecord& track : m_source.tracks) {
+        track.kind = BLOCKTYPE_MODE1;
+        track.dataMode = kDvdDataMode;
+        track.control |= CONTROL_DATA;
+    }
+}
+
+void CXDiscManager::MarkMixedSessions() {
+    const TrackRecord* first = nullptr;
+    for (TrackRecord& track : m_source.tracks) {
+        if (!first || first->session != track.session)
+            first = &track;
+        if (first->kind == BLOCKTYPE_MODE2_MIXED && track.kind >= BLOCKTYPE_MODE2)
+            track.kind = BLOCKTYPE_MODE2_MIXED;
+    }
+}
+
+void CXDiscManager::CheckTrackStart(int32_t index) {
+    QBlock block;
+    ReadQSubChannel(static_cast<int32_t>(Track(index).start), block);
+    if (block.position && block.position->relativeTime != 0)
+        LogLine({.share = Share::LogTimedError, .source = kLogSource, .line = 1649},
+                "Error!!! Track[%d] Q-Channel rel-address mismatched, offset = %d blocks", index,
+                block.position->relativeTime);
+}
+
+HRESULT CXDiscManager::MovePause(int32_t index) {
+    TrackRecord& track = m_source.tracks[static_cast<size_t>(index)];
+    uint32_t pause = 0;
+    RETURN_IF_FAILED(
+        FindPauseStart([this](int32_t lba, QBlock& block) { return ReadQSubChannel(lba, block); },
+                       static_cast<int32_t>(track.start), LastBlockOf(track), pause));
+    pause = std::min(RoundPause(index, pause), track.length - std::min(track.length, kShortestTrack));
+    if (pause == 0)
+        return S_OK;
+
+    LogLine({.lineFeed = false}, "Track[%d]: size is adjusted by %d blocks (from %d to %d)\n", index, pause,
+            track.length, track.length - pause);
+    // The lead-out of a first session keeps its place, so that the next session's data keep theirs.
+    if (m_source.sessionCount < 2 || !EndsSession(index))
+        track.length -= pause;
+    if (HasTrack(index + 1)) {
+        m_source.tracks[static_cast<size_t>(index) + 1].pregap = pause;
+        LogLine({.lineFeed = false}, "Trakc[%d]: pregap size is adjust to be %d\n", index + 1, pause);
+    }
+    return S_OK;
+}
+
+uint32_t CXDiscManager::RoundPause(int32_t index, uint32_t pause) const {
+    const uint32_t excess = pause % kSecond;
+    if (excess == 0)
+        return pause;
+    LogLine({.share = Share::None}, "Track[%d]: Gap size is adjusted from %d to ", index, pause);
+    ShareLog.LogText("Track[%d]: Gap size is adjusted to %d \n", index, pause);
+    // Rounding up takes the end of the track away, which sound can spare and data cannot.
+    if (excess > kPauseSlack && Track(index).IsAudio())
+        return pause - excess + kSecond;
+    return m_source.sessionCount < 2 && EndsSession(index) ? pause : pause - excess;
+}
+
+HRESULT CXDiscManager::TrimRunOut(int32_t index) {
+    TrackRecord& track = m_source.tracks[static_cast<size_t>(index)];
+    const int32_t last = LastBlockOf(track);
+    for (uint32_t trimmed = 0; trimmed < track.length && trimmed <= kSearchWindow; ++trimmed) {
+        const bool readable = AttemptTwice([&] {
+            return m_drive->ReadCD(m_reply.Data(), PrepareReply(kRawSectorSize), kAnySectorType,
+                                   last - static_cast<int32_t>(trimmed), 1, kReadWholeSector, 0);
+        });
+        if (!readable && !IsBlockUnreadable(*m_drive))
+            return Fail(E_READ_FAILED);
+        if (!readable || (trimmed < kRunOutBlocks && CouldBeRunOut(m_reply.Span(), track)))
+            continue;
+        if (trimmed != 0)
+            LogLine({.lineFeed = false},
+                    "[Tessaly/CXDiscManager::AdjustTrackLength(...)]: Track [#%d] length (SA=%d, LEN=%d), "
+                    "adjusted to be (SA=%d, LEN=%d)\n",
+                    index, track.start, track.length, track.start, track.length - trimmed);
+        track.length -= trimmed;
+        break;
+    }
+    return S_OK;
+}
+
+HRESULT CXDiscManager::ReadQSubChannel(int32_t lba, QBlock& block) {
+    static constexpr QReadForm kForms[] = {
+        {kRawSectorSize + kSubChannelSize, kReadWholeSector, kRawSubChannel},
+        {kRawSectorSize + kPQSubChannelSize, kReadWholeSector, kFormattedQ},
+        {kSubChannelSize, 0, kRawSubChannel},
+        {kPQSubChannelSize, 0, kFormattedQ},
+    };
+    const auto read = [this](const QReadForm& form, int32_t address) {
+        return AttemptTwice([&] {
+            return m_drive->ReadCD(m_reply.Data(), form.size, kAnySectorType, address, 1, form.fields,
+                                   form.selection);
+        });
+    };
+
+    block = {};
+    if (!std::exchange(m_qProbed, true)) {
+        const auto* form = std::ranges::find_if(
+            kForms, [&](const QReadForm& candidate) { return read(candidate, kVolumeDescriptorBlock); });
+        m_qForm = form != std::end(kForms) ? form : nullptr;
+    }
+    if (!m_qForm)
+        return Fail(E_READ_FAILED);
+    block.readable = read(*m_qForm, lba);
+    if (!block.readable)
+        return IsBlockUnreadable(*m_drive) ? S_OK : Fail(E_READ_FAILED);
+    const ByteView reply = ByteView(m_reply.Span()).Sub(0, m_qForm->size);
+    block.position = DecodeQSubChannel(ExtractQFrame(reply.Sub(m_qForm->fields != 0 ? kRawSectorSize : 0)));
+    return S_OK;
+}
+
+} // namespace tessaly
