@@ -12,11 +12,19 @@ namespace tessaly {
 // clang-format off
 class COVXBurnCom final : public CoClass<
     XOVIBurnDataMgr,
-    XOVIBurnFactory3
+    XOVIBurnFactory,
+    XOVIBurnFactory3,
+    XOVIBurnFactory5
 > {
     // clang-format on
 public:
     HRESULT CreateBurnData(IQVTrackMgr** session) override;
+    HRESULT GetCapabilities(uint32_t* capabilities) override;
+    HRESULT Burn(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgress* progress, uint32_t burnFlags,
+                 uint32_t option) override;
+    HRESULT Burn(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgress* progress, uint32_t burnFlags,
+                 uint32_t option, uint8_t useStartAddress, uint32_t startAddress, uint8_t noCueSheetRetry,
+                 uint8_t resetTestWrite) override;
     HRESULT EstimateSize(IQVTrackMgr* session, IQVDeviceBase* agent, uint32_t* capacity,
                          uint32_t* neededBlocks, uint32_t burnFlags) override;
 

@@ -1,0 +1,92 @@
+#include "engines/cd/block_ring.h"
+
+#include "runtime/com/apartment.h"
+#include "runtime/log.h"
+
+namespace tessaly {
+namespace {
+
+constexpr std::chrono::minutes kWriterPatience{12};
+
+void Trace(const char* step, const char* text) {
+    DebugPrintf("[Tessaly/CXCDBurnEngine::%s(...)]: %s\n", step, text);
+}
+
+} // namespace
+
+BlockRing::~BlockRing() {
+    {
+        const std::scoped_lock lock(m_lock);
+        m_stopped = true;
+    }
+    m_changed.notify_all();
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+HRESULT BlockRing::Start(uint32_t mostBytes, uint32_t mostSectors) {
+    m_mostSectors = mostSectors;
+    for (Block& block : m_blocks)
+        RETURN_IF_FAILED(block.buffer.Reserve(mostBytes));
+    m_reader = std::thread([this] { ReaderThreadProc(); });
+    return S_OK;
+}
+
+HRESULT BlockRing::GetReadyBlock(Piece& piece) {
+    std::unique_lock lock(m_lock);
+    if (!m_changed.wait_for(lock, kWriterPatience,
+                            [&] { return m_produced > m_consumed || FAILED(m_readerResult); }))
+        return Fail(E_FAIL);
+    RETURN_IF_FAILED(m_readerResult);
+    piece = m_blocks[m_consumed % m_blocks.size()].piece;
+    return S_OK;
+}
+
+void BlockRing::ReturnConsumeBuf() {
+    {
+        const std::scoped_lock lock(m_lock);
+        ++m_consumed;
+    }
+    m_changed.notify_all();
+    Trace("ReturnConsumeBuf", "Return buffer To empty buffer list()");
+}
+
+void BlockRing::ReaderThreadProc() {
+    const ComApartment apartment;
+    const HRESULT result = Guard([this] {
+        for (SessionFeed feed(m_plan); !feed.AtEnd();) {
+            Block* block = AwaitFreeBlock();
+            if (!block)
+                break;
+            RETURN_IF_FAILED(ProduceBuf(feed, *block));
+        }
+        return S_OK;
+    });
+    const std::scoped_lock lock(m_lock);
+    m_readerResult = result;
+    m_changed.notify_all();
+}
+
+BlockRing::Block* BlockRing::AwaitFreeBlock() {
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [&] { return m_stopped || m_produced - m_consumed < m_blocks.size(); });
+    return m_stopped ? nullptr : &m_blocks[m_produced % m_blocks.size()];
+}
+
+HRESULT BlockRing::ProduceBuf(SessionFeed& feed, Block& block) {
+    Trace("ProduceBuf", "Get buffer block from empty buffer list");
+    Trace("ProduceBuf", "");
+    if (const HRESULT result = feed.Next(block.buffer.Span(), block.piece, m_mostSectors); FAILED(result)) {
+        Trace("ProduceBuf", "Fail to read block in ProduceBuf()");
+        return result;
+    }
+    {
+        const std::scoped_lock lock(m_lock);
+        ++m_produced;
+    }
+    m_changed.notify_all();
+    Trace("ProduceBuf", "ProduceBuf(), Block is ready to serve, set signal to ready buffer list");
+    return S_OK;
+}
+
+} // namespace tessaly

@@ -1,0 +1,133 @@
+#include "engines/cd/cd_writer.h"
+
+#include "runtime/log.h"
+
+namespace tessaly {
+namespace {
+
+constexpr uint32_t kMostReadinessWaits = 6751;
+
+} // namespace
+
+HRESULT CdWriter::Run() {
+    const auto share = [&](Share frontEnd) { return m_traits.source ? frontEnd : Share::None; };
+    m_burn.parametersRefused = false;
+    Log({.stamped = true, .share = share(Share::LogStep)}, "%s", m_traits.startLine);
+    const HRESULT result = Guard([&] { return RunWithDrive(); });
+    if (SUCCEEDED(result))
+        Log({.stamped = true, .share = share(Share::LogDetail)}, "%s", m_traits.successLine);
+    else
+        Log({.stamped = true, .share = share(Share::LogTimedError), .source = m_traits.source}, "%s",
+            m_traits.failureLine);
+    return Record(result);
+}
+
+HRESULT CdWriter::ListTracks() {
+    uint32_t count = 0;
+    RETURN_IF_FAILED(m_burn.session.GetTrackCount(&count));
+    m_tracks.resize(count);
+    for (int32_t index = 0; IQVTrack * &track : m_tracks)
+        RETURN_IF_FAILED(m_burn.session.GetTrack(index++, &track));
+    return count > 0 ? S_OK : Fail(E_FAIL);
+}
+
+HRESULT CdWriter::RunWithDrive() {
+    RETURN_IF_FAILED(ListTracks());
+    OpenDrive open(*m_drive);
+    RETURN_IF_FAILED(open.Open());
+    m_drive->SetCommandTimeout(kCommandTimeout);
+    const MediumLock lock(m_drive);
+    const HRESULT result = Guard([&] { return WriteAndFinish(); });
+    Settle(result);
+    return result;
+}
+
+HRESULT CdWriter::WriteAndFinish() {
+    RETURN_IF_FAILED(m_drive.action->GetTransferSize(&m_transferSize));
+    if (m_transferSize < kRawSectorSize + kSubChannelSize)
+        return Fail(E_BLOCK_SIZE);
+    RETURN_IF_FAILED(m_drive.action->CheckAndEnableCache());
+    RETURN_IF_FAILED(Write());
+    return FinishDevice();
+}
+
+HRESULT CdWriter::FinishDevice() const {
+    for (uint32_t waits = 1; !Accepted(m_drive->SetCommandTimeout(kCommandTimeout)); ++waits) {
+        if (waits == kMostReadinessWaits)
+            return Fail(E_DEVICE_NOT_READY);
+    }
+    if ((m_burn.flags & BURNPARAM_DONOTEJECTAFTERBURNING) == 0)
+        RETURN_IF_FAILED(EjectMedium(m_drive));
+    if (m_testWrite.IsOn())
+        RestartUnit(m_drive);
+    return S_OK;
+}
+
+void CdWriter::Settle(HRESULT result) const {
+    m_drive.action->LogSenseError();
+    // Only a flush ends a recording that was broken off.
+    if (FAILED(result))
+        FlushDrive(m_drive);
+    if (m_traits.queriesDevice)
+        m_drive->AuxQueryC();
+    if (m_traits.spinsUpAgain)
+        SpinUpAgain(m_drive);
+}
+
+HRESULT CdWriter::CheckParameters(HRESULT sent) {
+    m_burn.parametersRefused = FAILED(sent);
+    RETURN_IF_FAILED(sent);
+    return m_testWrite.Confirm();
+}
+
+HRESULT CdWriter::SendTrackParameters(IQVTrack& track) {
+    constexpr uint32_t kNoAddress = ADDRESS_NOT_VALID;
+    return CheckParameters(m_drive.action->PrepareTrackWriteParameters(&track, &m_burn.parameters, FALSE, 0,
+                                                                       kNoAddress, FALSE, FALSE));
+}
+
+void CdWriter::Calibrate() const {
+    if (!m_testWrite.IsOn())
+        m_drive.Check(m_drive->SendOpcInformation());
+}
+
+HRESULT CdWriter::CloseSessionFirst() {
+    m_burn.progress.SetStage(PROGRESS_CLOSING_SESSION);
+    ShareLog.LogSubStep("Closing session\n");
+    if (m_testWrite.IsOn())
+        return S_OK;
+    RETURN_IF_FAILED(
+        CloseOpenSession(m_drive, m_burn.parameters, [&] { return SendTrackParameters(*m_tracks.front()); }));
+    m_burn.discInfo &= ~DISCINFO_ISSESSIONAPPENDABLE;
+    return S_OK;
+}
+
+HRESULT CdWriter::RequireNewSession() {
+    if (ClosesOpenSessionFirst(m_burn.discInfo, m_burn.flags))
+        RETURN_IF_FAILED(CloseSessionFirst());
+    return (m_burn.discInfo & DISCINFO_ISSESSIONAPPENDABLE) != 0 ? Fail(E_WRITE_PARAMETERS_REFUSED) : S_OK;
+}
+
+HRESULT CdWriter::FindFirstTrack(NextTrack& next) const {
+    RETURN_IF_FAILED(FindNextTrack(m_drive, m_burn.flags, next));
+    return next.lba == 0 && !IsDiscEmpty() ? Fail(E_TRACK_INFO) : S_OK;
+}
+
+HRESULT CdWriter::Send(ConstByteSpan data, int32_t lba, uint32_t blocks) {
+    m_burn.hasWritten = true;
+    return WriteBlocks(m_drive, data, lba, blocks);
+}
+
+void CdWriter::ReportTrackProgress(size_t trackIndex, uint64_t done, uint64_t total) const {
+    const uint64_t percent = (trackIndex * total + done) * 100 / (m_tracks.size() * total);
+    m_burn.progress.SetPercent(static_cast<double>(percent));
+}
+
+void SpinUpAgain(const Drive& drive) {
+    for (const BOOL stop : {TRUE, FALSE}) {
+        drive->StartStopUnit(stop);
+        drive->SetCommandTimeout(kLongCommandTimeout);
+    }
+}
+
+} // namespace tessaly

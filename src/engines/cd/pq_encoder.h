@@ -1,0 +1,77 @@
+#pragma once
+
+#include "cdformat/sub_channel.h"
+#include "tessaly/session.h"
+
+#include <vector>
+
+namespace tessaly {
+
+// The data block types of the write-parameters page that carry a sub-channel.
+inline constexpr uint8_t kBlockTypeRawPQ = 1;
+inline constexpr uint8_t kBlockTypePackedPW = 2;
+inline constexpr uint8_t kBlockTypeRawPW = 3;
+
+/// An empty frame of the form that such a block type takes; null for any other type.
+std::unique_ptr<CSubChannel> CreateSubChannelPrototype(uint8_t dataBlockType);
+
+/// Makes the P and Q channels of a whole session from its cue sheet (ECMA-130 section 22), and the
+/// R-W channels of a lead-in with CD-Text.
+class CPQChannelEncoder {
+public:
+    /// Frames will be of the class of `prototype`. `cdText` must outlive the encoder. E_FAIL for an
+    /// unknown session format or a cue sheet that describes no disc.
+    HRESULT Init(const CSubChannel& prototype, uint8_t sessionFormat, std::span<const CueSheetEntry> cueSheet,
+                 std::span<CPWSubChannel96> cdText);
+
+    /// Valid until the next call. Every block must be asked for in turn, from the start of the lead-in.
+    CSubChannel& GetSubChannel(int32_t lba);
+    /// The frames of `count` blocks, one after the other.
+    void EncodeBlocks(int32_t lba, ByteSpan buffer, uint32_t count);
+
+private:
+    /// A frame that takes the place of a position frame once in every 90 blocks.
+    struct CodeFrame {
+        /// Null while there is no such code.
+        CSubChannel* frame = nullptr;
+        int32_t phase;
+        bool pending = false;
+
+        /// The first block of an index must tell its position, so the code then waits for the next.
+        bool IsDue(int32_t lba, bool isTransition);
+    };
+
+    /// An entry that starts an index of a track, or the lead-out.
+    struct Transition {
+        CueSheetEntry entry;
+        /// Of the track that starts here, if it has one.
+        std::unique_ptr<CSubChannel> isrc;
+    };
+
+    bool ValidateCueSheet(const CSubChannel& prototype, std::span<const CueSheetEntry> cueSheet);
+    bool AddTransition(const CueSheetEntry& entry, std::unique_ptr<CSubChannel> isrc);
+    void BuildToc(const CSubChannel& prototype, uint8_t discType);
+    /// Where the first index 1 from transition `from` on begins; the lead-out has one too.
+    int32_t FindIndex1(size_t from) const;
+
+    void StartTrack();
+    CSubChannel& LeadInFrame();
+    CSubChannel& ProgramFrame(int32_t lba, bool isTransition);
+    bool PFlag(int32_t lba) const;
+
+    std::vector<Transition> m_transitions;
+    std::vector<std::unique_ptr<CSubChannel>> m_toc;
+    std::unique_ptr<CSubChannel> m_position;
+    std::unique_ptr<CSubChannel> m_mcnFrame;
+    std::span<CPWSubChannel96> m_cdText;
+
+    /// The transitions passed so far; 0 in the lead-in.
+    size_t m_passed = 0;
+    /// Negative in a pregap.
+    int32_t m_relative = 0;
+    int32_t m_nextIndex1 = 0;
+    CodeFrame m_mcn{.phase = 0};
+    CodeFrame m_isrc{.phase = 50};
+};
+
+} // namespace tessaly

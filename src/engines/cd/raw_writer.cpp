@@ -1,0 +1,154 @@
+#include "cdformat/rw_symbols.h"
+#include "engines/cd/disc_writer.h"
+#include "engines/cd/pq_encoder.h"
+#include "runtime/log.h"
+
+namespace tessaly {
+namespace {
+
+constexpr WriterTraits kTraits{
+    .startLine = "** Burn in CD - RAW mode",
+    .successLine = "** OK to Burn in CD - RAW mode",
+    .failureLine = "!! Fail to Burn in CD - Track at RAW mode",
+    .source = nullptr,
+    .queriesDevice = false,
+    .spinsUpAgain = false,
+};
+
+constexpr uint32_t kLeadOutBlocks = 90 * kFramesPerSecond;
+
+void Trace(const char* text) {
+    DebugPrintf("CXCDBurnEngine::_BurnRAW(...) : %s\n", text);
+}
+
+/// Sends every block as it is to lie on the disc, from the lead-in to the lead-out. The drive checks
+/// none of it.
+class RawWriter final : public DiscWriter {
+public:
+    explicit RawWriter(CdBurn& burn) : DiscWriter(burn, kTraits) {}
+
+private:
+    HRESULT Write() override;
+    HRESULT InitEncoder(SessionPlan& plan);
+    HRESULT WriteSession(const SessionPlan& plan);
+    HRESULT WriteProgramPiece(BlockRing& ring, uint64_t& done);
+    ConstByteSpan Encode(const Piece& piece);
+
+    CPQChannelEncoder m_encoder;
+    uint32_t m_blockSize = 0;
+};
+
+HRESULT RawWriter::Write() {
+    if (m_testWrite.IsOn())
+        return Fail(E_NOTIMPL);
+    const ScopeExit reportEnd([&] { m_burn.progress.SetPercent(100); });
+
+    Trace("Prepare cd text encoder");
+    RETURN_IF_FAILED(Prepare([&](BOOL hasCdText, uint32_t subChannel) {
+        return m_drive.action4->PrepareSessionWriteParametersEx(&m_burn.parameters, hasCdText, subChannel,
+                                                                kBlockTypeRawPW, FALSE);
+    }));
+    RETURN_IF_FAILED(FindStart());
+    SessionPlan plan;
+    if (FAILED(InitEncoder(plan)))
+        return Fail(E_FAIL);
+
+    Trace("pIDevAct->CheckAndEnableCache()");
+    Trace("Send Opc Information");
+    Calibrate();
+    m_burn.progress.Announce(kInitializing);
+    RETURN_IF_FAILED(WriteSession(plan));
+
+    m_burn.progress.Announce(kFinalizing);
+    return FlushOrFail(m_drive);
+}
+
+HRESULT RawWriter::InitEncoder(SessionPlan& plan) {
+    IQVReadBlock* session = nullptr;
+    uint32_t sessionBlockSize = 0;
+    RETURN_IF_FAILED(Borrow(&m_burn.session, session));
+    RETURN_IF_FAILED(session->GetBlockSize(&sessionBlockSize));
+    CueSheet sheet;
+    RETURN_IF_FAILED(BuildSheet(kCueUserData, DefaultCueForm(), sheet, plan));
+    // A drive starts reading two seconds into the session, and would miss a track that began earlier.
+    const Extent& first = plan.front();
+    if (sessionBlockSize != kRawSectorSize || !first.isPregap || first.blocks < kPregapFrames)
+        return Fail(E_FAIL);
+
+    // Packed R-W data would need the interleaving that only the drive does, and not in this mode.
+    for (Extent& extent : plan) {
+        const bool carriesRW = extent.format.subChannelType == SUBCHANNEL_RAW;
+        extent.format = {.main = {}, .subChannelType = carriesRW ? SUBCHANNEL_RAW : SUBCHANNEL_NONE};
+    }
+
+    const std::unique_ptr<CSubChannel> prototype = CreateSubChannelPrototype(kBlockTypeRawPW);
+    m_blockSize = kRawSectorSize + prototype->GetSize();
+    return m_encoder.Init(*prototype, m_burn.parameters.GetSessionFormat(), sheet, m_cdText);
+}
+
+HRESULT RawWriter::WriteSession(const SessionPlan& plan) {
+    constexpr ProgressSpan kLeadIn{0, 10};
+    constexpr ProgressSpan kProgram{10, 80};
+    constexpr ProgressSpan kLeadOut{90, 10};
+    const auto encodeEmpty = [&](int32_t lba, ByteSpan block) {
+        m_encoder.EncodeBlocks(lba, block.subspan(kRawSectorSize), 1);
+    };
+
+    // No more sectors at a time than fit one write once each has its sub-channel.
+    BlockRing ring(plan);
+    RETURN_IF_FAILED(ring.Start(PieceSize(), PieceSize() / m_blockSize));
+    m_burn.progress.Announce(kRecording);
+    RETURN_IF_FAILED(WriteLeadIn(m_blockSize, encodeEmpty, kLeadIn));
+
+    const uint64_t total = BlockCountOf(plan);
+    for (uint64_t done = 0; done < total;) {
+        RETURN_IF_FAILED(WriteProgramPiece(ring, done));
+        m_burn.progress.SetPercent(kProgram.base +
+                                   kProgram.length * static_cast<double>(done) / static_cast<double>(total));
+    }
+    return WriteArea(m_start.lba + static_cast<int32_t>(total), kLeadOutBlocks, m_blockSize, encodeEmpty,
+                     kLeadOut);
+}
+
+HRESULT RawWriter::WriteProgramPiece(BlockRing& ring, uint64_t& done) {
+    Trace("Try to wait signal to consume buffer");
+    Piece piece;
+    const HRESULT ready = ring.GetReadyBlock(piece);
+    Trace(SUCCEEDED(ready) ? "Get signal to consume buffer" : "Wait buffer time out");
+    RETURN_IF_FAILED(ready);
+
+    const ConstByteSpan data = Encode(piece);
+    Trace("===Try to write data ()");
+    Trace("Ex_WriteData()");
+    const HRESULT written = Send(data, piece.lba, piece.blocks);
+    Trace("Try to Return Consume Buffer");
+    ring.ReturnConsumeBuf();
+    Trace("Ok to Return Consume Buffer");
+    Trace(SUCCEEDED(written) ? "Ok to write data" : "Fail to write data");
+    done += piece.blocks;
+    return written;
+}
+
+ConstByteSpan RawWriter::Encode(const Piece& piece) {
+    const ByteSpan data = m_staging.Span().first(size_t{piece.blocks} * m_blockSize);
+    for (uint32_t index = 0; index < piece.blocks; ++index) {
+        const ConstByteSpan source =
+            piece.data.subspan(size_t{index} * piece.format.Size(), piece.format.Size());
+        const ByteSpan block = data.subspan(size_t{index} * m_blockSize, m_blockSize);
+        StoreBytes(block, 0, source.first(kRawSectorSize));
+        if (piece.blockType != BLOCKTYPE_AUDIO)
+            ApplyScrambler(block.first<kRawSectorSize>());
+        m_encoder.EncodeBlocks(piece.lba + static_cast<int32_t>(index), block.subspan(kRawSectorSize), 1);
+        for (size_t at = kRawSectorSize; at < source.size(); ++at)
+            block[at] |= source[at] & kRWBits;
+    }
+    return data;
+}
+
+} // namespace
+
+HRESULT BurnRAW(CdBurn& burn) {
+    return RawWriter(burn).Run();
+}
+
+} // namespace tessaly

@@ -1,0 +1,138 @@
+#include "engines/cd/session_feed.h"
+
+#include "engines/cd/cue_entries.h"
+#include "model/session/cue_sheet.h"
+
+namespace tessaly {
+namespace {
+
+constexpr uint8_t kMainFormBits = 0x3F;
+constexpr uint8_t kSubChannelFormBits = 0xC0;
+
+bool IsGenerated(uint8_t dataForm) {
+    return (dataForm & kMainFormBits) == kFormGeneratedAudio || (dataForm & kFormGeneratedData) != 0;
+}
+
+BlockFormat FormatOf(uint8_t dataForm) {
+    BlockFormat format;
+    const uint8_t main = dataForm & kMainFormBits;
+    if (main == kFormMode1)
+        format.main = GetUserDataRange(BLOCKTYPE_MODE1);
+    else if (main == kFormXa || main == kFormMode2)
+        format.main = GetUserDataRange(BLOCKTYPE_MODE2);
+
+    const uint8_t subChannel = dataForm & kSubChannelFormBits;
+    if (subChannel != 0)
+        format.subChannelType = subChannel == kFormRawSubChannel ? SUBCHANNEL_RAW : SUBCHANNEL_PACKED;
+    return format;
+}
+
+/// Walks the tracks and their entries side by side.
+class Planner {
+public:
+    Planner(std::span<const CueSheetEntry> cueSheet, int32_t startLba, SessionPlan& plan)
+        : m_lba(startLba), m_plan(plan) {
+        std::ranges::copy_if(cueSheet, std::back_inserter(m_entries), [](const CueSheetEntry& entry) {
+            return AdrOf(entry) == kAdrPosition && entry.track != 0;
+        });
+    }
+
+    HRESULT AddTrack(IQVTrack& track, uint32_t trackIndex) {
+        IQVReadBlock* reader = nullptr;
+        uint64_t blocks = 0;
+        RETURN_IF_FAILED(Borrow(&track, reader));
+        RETURN_IF_FAILED(reader->GetBlockCount(&blocks));
+
+        if (const uint32_t pregap = track.GetPregap(); static_cast<int32_t>(pregap) > 0)
+            RETURN_IF_FAILED(Add({&track, trackIndex, true, m_lba, pregap, {}}));
+        else
+            RETURN_IF_FAILED(SkipBorrowedPregap());
+        if (blocks == 0 || blocks > INT32_MAX)
+            return Fail(E_FAIL);
+        return Add({&track, trackIndex, false, m_lba, static_cast<uint32_t>(blocks), {}});
+    }
+
+    HRESULT Finish() const {
+        return IsNext(1) && m_entries[m_next].track == kLeadOutTrack ? S_OK : Fail(E_FAIL);
+    }
+
+private:
+    bool IsNext(uint8_t index) const {
+        return m_next < m_entries.size() && m_entries[m_next].index == index &&
+               LbaOf(m_entries[m_next]) == m_lba;
+    }
+
+    HRESULT Add(Extent extent) {
+        if (!IsNext(extent.isPregap ? 0 : 1))
+            return Fail(E_FAIL);
+        const uint8_t dataForm = m_entries[m_next++].dataForm;
+        extent.format = FormatOf(dataForm);
+        if (!IsGenerated(dataForm))
+            m_plan.push_back(extent);
+        else if (!extent.isPregap)
+            return Fail(E_FAIL);
+        m_lba = static_cast<int32_t>(static_cast<uint32_t>(m_lba) + extent.blocks);
+        return S_OK;
+    }
+
+    /// An index 0 for a track without a pregap covers the end of the track before, whose blocks are
+    /// recorded unharmed only in their own form.
+    HRESULT SkipBorrowedPregap() {
+        if (m_next >= m_entries.size() || m_entries[m_next].index != 0)
+            return S_OK;
+        if (m_next == 0 || m_entries[m_next].dataForm != m_entries[m_next - 1].dataForm)
+            return Fail(E_FAIL);
+        ++m_next;
+        return S_OK;
+    }
+
+    CueSheet m_entries;
+    size_t m_next = 0;
+    int32_t m_lba;
+    SessionPlan& m_plan;
+};
+
+} // namespace
+
+HRESULT PlanSession(std::span<IQVTrack* const> tracks, std::span<const CueSheetEntry> cueSheet,
+                    int32_t startLba, SessionPlan& plan) {
+    plan.clear();
+    Planner planner(cueSheet, startLba, plan);
+    for (uint32_t index = 0; index < tracks.size(); ++index)
+        RETURN_IF_FAILED(planner.AddTrack(*tracks[index], index));
+    return planner.Finish();
+}
+
+uint64_t BlockCountOf(const SessionPlan& plan) {
+    uint64_t blocks = 0;
+    for (const Extent& extent : plan)
+        blocks += extent.blocks;
+    return blocks;
+}
+
+HRESULT SessionFeed::Next(ByteSpan buffer, Piece& piece, uint32_t mostBlocks) {
+    const Extent& extent = Current();
+    const int32_t lba = extent.lba + static_cast<int32_t>(m_done);
+    const uint32_t count = std::min(extent.blocks - m_done, mostBlocks);
+    if (extent.isPregap) {
+        RETURN_IF_FAILED(
+            BuildGapPiece(extent.track->GetBlockType(), extent.format, lba, count, buffer, piece));
+    } else {
+        if (m_done == 0)
+            RETURN_IF_FAILED(m_reader.Open(*extent.track));
+        // A source that changed its size since the layout no longer fits the cue sheet.
+        if (m_reader.BlockCount() != extent.blocks)
+            return Fail(E_FILE_READ);
+        RETURN_IF_FAILED(m_reader.Read(extent.format, lba, count, buffer, piece));
+    }
+
+    m_done += piece.blocks;
+    if (m_done == extent.blocks) {
+        m_reader.Close();
+        m_left = m_left.subspan(1);
+        m_done = 0;
+    }
+    return S_OK;
+}
+
+} // namespace tessaly

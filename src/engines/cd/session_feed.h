@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engines/cd/track_reader.h"
+#include "tessaly/session.h"
+
+#include <vector>
+
+namespace tessaly {
+
+/// A pregap or a track's content, as a cue sheet promises it to the drive.
+struct Extent {
+    IQVTrack* track = nullptr;
+    uint32_t trackIndex = 0;
+    bool isPregap = false;
+    int32_t lba = 0;
+    uint32_t blocks = 0;
+    BlockFormat format;
+};
+
+using SessionPlan = std::vector<Extent>;
+
+/// All that the host must send for a cue sheet of `tracks`, laid out from `startLba`. E_FAIL when the
+/// sheet says anything that the tracks would not bear out.
+HRESULT PlanSession(std::span<IQVTrack* const> tracks, std::span<const CueSheetEntry> cueSheet,
+                    int32_t startLba, SessionPlan& plan);
+
+uint64_t BlockCountOf(const SessionPlan& plan);
+
+/// Reads a planned session piece by piece. No piece reaches from one extent into the next.
+class SessionFeed {
+public:
+    explicit SessionFeed(const SessionPlan& plan) : m_left(plan) {}
+
+    bool AtEnd() const { return m_left.empty(); }
+    /// The extent that the next piece comes from.
+    const Extent& Current() const { return m_left.front(); }
+
+    /// `buffer` must have room for a block with its sub-channel.
+    HRESULT Next(ByteSpan buffer, Piece& piece, uint32_t mostBlocks = UINT32_MAX);
+
+private:
+    std::span<const Extent> m_left;
+    uint32_t m_done = 0;
+    TrackReader m_reader;
+};
+
+} // namespace tessaly
