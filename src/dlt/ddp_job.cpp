@@ -1,0 +1,60 @@
+#include "dlt/ddp_job.h"
+
+#include <algorithm>
+#include <span>
+
+namespace tessaly {
+namespace {
+
+// Physical sector numbers have 24 bits (ECMA-267).
+constexpr uint32_t kHighestSectorNumber = 0xFFFFFF;
+
+constexpr int32_t kScramblingOfLevel200 = 3;
+constexpr int32_t kScramblingOfLaterLevels = 5;
+
+bool UpTo(int32_t value, int32_t highest) {
+    return value >= 0 && value <= highest;
+}
+
+bool IsTerminated(std::span<const char> field) {
+    return std::ranges::find(field, '\0') != field.end();
+}
+
+} // namespace
+
+SectorRange DdpJob::CurrentLayer() const {
+    if (!IsDualLayer())
+        return {0, imageSectors};
+    return param.currentLayer == 0 ? SectorRange{0, Layer0Sectors()}
+                                   : SectorRange{Layer0Sectors(), Layer1Sectors()};
+}
+
+HRESULT DdpJob::SetImageSize(uint32_t sectors) {
+    if (RequestedSplit(param) > sectors)
+        return E_INVALIDARG;
+    imageSectors = sectors;
+
+    const bool laterLevel = param.headerVersion != DDP_HEADER_200;
+    param.sscrst = 0;
+    if (param.needCss) {
+        param.sscrst = laterLevel ? kScramblingOfLaterLevels : kScramblingOfLevel200;
+        param.copyManagement = 1;
+    }
+    const bool prefixed = param.needCss || (laterLevel && (param.region || param.copyManagement));
+    bytesPerSector = kDvdSectorSize + (prefixed ? kSectorPrefixSize : 0);
+    return S_OK;
+}
+
+HRESULT CheckDdpParam(const DDPPARAM& param) {
+    const bool counts = UpTo(param.sideCount, 2) && UpTo(param.currentSide, 1) && UpTo(param.layerCount, 2) &&
+                        UpTo(param.currentLayer, param.layerCount == 2 ? 1 : 0) && UpTo(param.trackPath, 1);
+    const bool texts =
+        IsTerminated(param.owner) && IsTerminated(param.setId) && IsTerminated(param.volumeSerial);
+    return counts && texts && param.startLba <= kHighestSectorNumber ? S_OK : E_INVALIDARG;
+}
+
+uint64_t RequestedSplit(const DDPPARAM& param) {
+    return param.layerCount > 1 ? uint64_t{param.dvd9SplitPoint} * kEccBlockSectors : 0;
+}
+
+} // namespace tessaly
