@@ -11,6 +11,7 @@ namespace tessaly {
 /// The class through which a host records. Each group of methods has a source file of its own.
 // clang-format off
 class COVXBurnCom final : public CoClass<
+    XOVIDeviceMgr,
     XOVIBurnDataMgr,
     XOVIBurnFactory,
     XOVIBurnFactory3,
@@ -18,6 +19,7 @@ class COVXBurnCom final : public CoClass<
 > {
     // clang-format on
 public:
+    HRESULT CreateDeviceAgent(IQVDeviceBase* device, IQVDeviceBase** agent) override;
     HRESULT CreateBurnData(IQVTrackMgr** session) override;
     HRESULT GetCapabilities(uint32_t* capabilities) override;
     HRESULT Burn(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgress* progress, uint32_t burnFlags,
@@ -29,6 +31,9 @@ public:
                          uint32_t* neededBlocks, uint32_t burnFlags) override;
 
 private:
+    /// The peripheral device type of an INQUIRY reply; 31 when there is none.
+    static uint8_t InquireDeviceType(IQVDeviceBase& device, uint8_t& qualifier);
+
     std::vector<Ref<IQVTrackMgr>> m_burnData;
 };
 

@@ -20,6 +20,13 @@ void WriteLittleEndian(uint64_t value, ByteSpan bytes) {
 
 } // namespace
 
+std::vector<ByteView> ByteView::Records(size_t size) const {
+    std::vector<ByteView> records;
+    for (size_t offset = 0; Has(offset, size); offset += size)
+        records.push_back(Sub(offset, size));
+    return records;
+}
+
 uint64_t ByteView::Be(size_t offset, size_t width) const {
     if (!Has(offset, width))
         return 0;

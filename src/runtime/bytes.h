@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -35,6 +36,9 @@ public:
     constexpr ByteView Sub(size_t offset, size_t count = std::dynamic_extent) const {
         return offset > Size() ? ByteView() : m_bytes.subspan(offset, std::min(count, Size() - offset));
     }
+
+    /// The view cut into records of `size` bytes; an incomplete last one is left out.
+    std::vector<ByteView> Records(size_t size) const;
 
     constexpr uint8_t U8(size_t offset) const { return offset < Size() ? m_bytes[offset] : 0; }
     constexpr bool Bit(size_t offset, unsigned bit) const { return Bits(offset, bit, 1) != 0; }
