@@ -15,7 +15,8 @@ class COVXBurnCom final : public CoClass<
     XOVIBurnDataMgr,
     XOVIBurnFactory,
     XOVIBurnFactory3,
-    XOVIBurnFactory5
+    XOVIBurnFactory5,
+    XOVIBurnFactoryEx3
 > {
     // clang-format on
 public:
@@ -29,6 +30,9 @@ public:
                  uint8_t resetTestWrite) override;
     HRESULT EstimateSize(IQVTrackMgr* session, IQVDeviceBase* agent, uint32_t* capacity,
                          uint32_t* neededBlocks, uint32_t burnFlags) override;
+    HRESULT BurnToMultipleDevices(IQVTrackMgr* session, int32_t count, IQVDeviceBase** agents,
+                                  IKCDRProgress* progress, uint32_t burnFlags, uint32_t option,
+                                  uint32_t* results) override;
 
 private:
     /// The peripheral device type of an INQUIRY reply; 31 when there is none.

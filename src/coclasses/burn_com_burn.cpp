@@ -1,6 +1,7 @@
 #include "coclasses/burn_com.h"
 #include "device/drive_guards.h"
 #include "engines/cd/cd_engine.h"
+#include "engines/dvd/dvd_engine.h"
 
 namespace tessaly {
 namespace {
@@ -34,6 +35,8 @@ HRESULT COVXBurnCom::Burn(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgr
     return Guard([&] {
         uint32_t discInfo = 0;
         RETURN_IF_FAILED(ReadDiscWord(*agent, discInfo));
+        if (!(discInfo & DISCINFO_ANY_CD))
+            return CXDVDBurnEngine().Burn(session, agent, progress, burnFlags, option);
         return CXCDBurnEngine().BurnEx2(session, agent, progress, burnFlags, option, useStartAddress,
                                         startAddress, noCueSheetRetry, resetTestWrite);
     });

@@ -142,7 +142,7 @@ private:
             for (const FormatCapacities::Format& format : capacities.formats)
                 TakeFormat(format);
         }
-        if (Has(DISCINFO_DVDPLUSRW) && m_disc && m_disc->backgroundFormatComplete)
+        if (Has(DISCINFO_DVDPLUSRW) && m_disc && m_disc->backgroundFormat == BackgroundFormat::Complete)
             m_words.info |= DISCINFO_RANDOMWRITABLE;
     }
 

@@ -1,18 +1,18 @@
 #include "engines/burn_steps.h"
 
+#include "device/drive_reader.h"
 #include "runtime/log.h"
-
-#include <array>
 
 namespace tessaly {
 namespace {
 
-constexpr size_t kModeHeaderSize = 8;
-constexpr size_t kBlockDescriptorLengthAt = 6;
-constexpr uint8_t kWriteParametersPage = 0x05;
-constexpr uint8_t kParametersSavable = 0x80;
-constexpr size_t kWriteTypeAt = 2;
-constexpr uint8_t kTestWriteBit = 0x10;
+/// Reads the write-parameters page, has it edited, and says whether the drive took it back.
+template <class Edit>
+bool EditWriteParameters(const Drive& drive, Edit edit) {
+    DriveReader reader;
+    return SUCCEEDED(reader.Attach(*drive)) &&
+           reader.ModePage(kPageWriteParameters).Size() >= WritePage::kSize && reader.SendWritePage(edit);
+}
 
 } // namespace
 
@@ -65,20 +65,14 @@ void RestartUnit(const Drive& drive) {
 }
 
 void ClearTestWriteBit(const Drive& drive) {
-    constexpr uint32_t kReplySize = 1024;
-    constexpr uint32_t kAlignmentRoom = 128;
-    std::array<uint8_t, kReplySize + kAlignmentRoom> scratch{};
-    uint8_t* aligned = drive->GetDataBuffer(scratch.data());
-    if (!aligned || !Accepted(drive->ModeSense(aligned, kReplySize, 0, kWriteParametersPage)))
-        return;
+    EditWriteParameters(drive, [](WritePage& page) { page.testWrite = false; });
+}
 
-    const ByteSpan reply(aligned, kReplySize);
-    const size_t page = kModeHeaderSize + ByteView(reply).Be16(kBlockDescriptorLengthAt);
-    if (!ByteView(reply).Has(page + kWriteTypeAt, 1))
-        return;
-    reply[page] &= static_cast<uint8_t>(~kParametersSavable);
-    reply[page + kWriteTypeAt] &= static_cast<uint8_t>(~kTestWriteBit);
-    drive->ModeSelect(aligned);
+bool SelectIncrementalClosing(const Drive& drive, bool allowNextSession) {
+    return EditWriteParameters(drive, [&](WritePage& page) {
+        page.writeType = kWriteTypePacket;
+        page.multiSession = allowNextSession ? kMultiSessionNext : kMultiSessionNone;
+    });
 }
 
 } // namespace tessaly

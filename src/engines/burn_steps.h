@@ -51,4 +51,7 @@ void RestartUnit(const Drive& drive);
 /// Takes an open drive out of test mode, by its write-parameters page.
 void ClearTestWriteBit(const Drive& drive);
 
+/// Sets the same page up for closing a DVD's session, and says whether the drive took it.
+bool SelectIncrementalClosing(const Drive& drive, bool allowNextSession);
+
 } // namespace tessaly

@@ -52,6 +52,12 @@ inline constexpr uint8_t kPerformanceOfWriting = 0x14;
 inline constexpr uint8_t kFeaturesFromStart = 0;
 inline constexpr uint8_t kFeaturesOnlyStart = 2;
 
+// The functions of CLOSE TRACK/SESSION.
+inline constexpr uint8_t kStopFormatFunction = 0;
+inline constexpr uint8_t kCloseSessionFunction = 2;
+inline constexpr uint8_t kFinalizeAtMinimalRadiusFunction = 5;
+inline constexpr uint8_t kFinalizeFunction = 6;
+
 enum class Feature : uint16_t {
     ProfileList = 0x00,
     WriteProtect = 0x04,

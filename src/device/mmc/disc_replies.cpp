@@ -41,7 +41,7 @@ std::optional<DiscInformation> DecodeDiscInformation(ByteView reply) {
         .sessions = number(9, 4),
         .firstTrackOfLastSession = number(10, 5),
         .lastTrack = number(11, 6),
-        .backgroundFormatComplete = reply.Bits(7, 0, 2) == 3,
+        .backgroundFormat = BackgroundFormat{reply.Bits(7, 0, 2)},
         .discType = reply.U8(8),
     };
     std::ranges::copy(reply.Sub(12, disc.id.size()).Span(), disc.id.begin());

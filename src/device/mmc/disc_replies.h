@@ -14,6 +14,7 @@ namespace tessaly {
 
 enum class DiscStatus : uint8_t { Empty, Incomplete, Complete, Other };
 enum class SessionState : uint8_t { Empty, Incomplete, Damaged, Complete };
+enum class BackgroundFormat : uint8_t { Blank, Stopped, Running, Complete };
 
 struct DiscInformation {
     bool erasable = false;
@@ -22,7 +23,7 @@ struct DiscInformation {
     uint32_t sessions = 0;
     uint32_t firstTrackOfLastSession = 0;
     uint32_t lastTrack = 0;
-    bool backgroundFormatComplete = false;
+    BackgroundFormat backgroundFormat = BackgroundFormat::Blank;
     /// The session format of a CD.
     uint8_t discType = 0;
     std::array<uint8_t, 4> id = {};

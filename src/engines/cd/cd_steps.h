@@ -2,14 +2,12 @@
 
 // Steps that the CD engine and the direct writer have in common.
 
+#include "device/mmc/codes.h"
 #include "engines/burn_steps.h"
 
 #include <functional>
 
 namespace tessaly {
-
-/// The function of CLOSE TRACK/SESSION that closes a session.
-inline constexpr uint8_t kCloseSessionFunction = 2;
 
 /// Runs `step` with another write method and multi-session mode, and then puts the session's back.
 HRESULT WithSessionMode(IQVSessionParameter& parameters, uint8_t writeMethod, uint8_t multiSessionMode,

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "device/drive_guards.h"
+#include "device/drive_reader.h"
+
+namespace tessaly {
+
+/// One burn in one drive, as the engine hands it to a writer.
+struct DvdJob {
+    bool Asks(uint32_t anyFlag) const { return (burnFlags & anyFlag) != 0; }
+    bool DiscIs(uint32_t anyBit) const { return (discInfo & anyBit) != 0; }
+    bool DiscExIs(uint32_t anyBit) const { return (discExInfo & anyBit) != 0; }
+
+    IQVTrackMgr& session;
+    /// A copy of the session's that is this burn's to change: other drives may record the same session.
+    IQVSessionParameter& parameters;
+    const Drive& drive;
+    DriveReader& reader;
+    const TestWriteMode& test;
+    IKCDRProgress* sink;
+    uint32_t burnFlags;
+    uint32_t discInfo;
+    uint32_t discExInfo;
+};
+
+} // namespace tessaly

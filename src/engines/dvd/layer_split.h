@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engines/dvd/dvd_job.h"
+
+namespace tessaly {
+
+/// Tells the drive where layer 0 of a write-once disc ends: at the session's split point, or else in
+/// the middle of `totalBlocks`. A refused value is moved into the drive's range and sent once more.
+/// Does nothing for one layer, for a BD, or for a disc that stays open.
+HRESULT NegotiateLayerSplit(const DvdJob& job, uint32_t totalBlocks);
+
+} // namespace tessaly

@@ -1,0 +1,140 @@
+#include "dvd_fixture.h"
+
+namespace tessaly::test {
+namespace {
+
+using sim::BlankDisc;
+using DvdFailure = DvdTest;
+
+TEST_F(DvdFailure, RefusesAnUnfitDiscOrSessionAndLeavesTheDiscAlone) {
+    const Bytes old = Noise(16 * kBlock, 99);
+    const struct {
+        Medium disc;
+        uint32_t flags;
+        HRESULT result;
+        uint32_t tracks = 1;
+        uint32_t blockType = BLOCKTYPE_MODE1;
+    } cases[] = {
+        {sim::DataDisc(DvdPlusR, old), 0, E_DISC_SPACE},
+        {sim::DataDisc(DvdRom, old), 0, E_DISC_SPACE},
+        {sim::DataDisc(DvdR, old, sim::Closure::Appendable), BURNPARAM_KEEPDISCOPEN, E_DISC_SPACE},
+        {sim::DataDisc(DvdR, old, sim::Closure::Appendable), 0, E_DISC_SPACE, 2},
+        {sim::DataDisc(DvdRam, old), BURNPARAM_REFORMATDISC, E_DISC_SPACE},
+        {BlankDisc(DvdPlusRw, 32), 0, E_DISC_SPACE},
+        {BlankDisc(DvdR, 32), 0, E_WRITE_FAILED},
+        {BlankDisc(DvdPlusR), 0, E_FAIL, 0},
+        {BlankDisc(DvdPlusR), 0, E_FAIL, 1, BLOCKTYPE_AUDIO},
+        {sim::DataDisc(BdRe, old), BURNPARAM_REFORMATDISC, E_FAIL, 2},
+        {sim::DataDisc(HdDvdRw, old), 0, E_FAIL, 1, BLOCKTYPE_MODE2},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(&each - cases);
+        NewSession();
+        for (uint32_t index = 0; index < each.tracks; ++index) {
+            AddTrack(40);
+            Source().blockType = each.blockType;
+        }
+        const Rig rig(m_library, each.disc);
+        EXPECT_EQ(Burn(rig, each.flags), each.result);
+        EXPECT_TRUE(rig.drive->Disc() == each.disc);
+        EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
+TEST_F(DvdFailure, NeedsADiscAndADriveThatNobodyElseHas) {
+    AddTrack(40);
+    EXPECT_EQ(Burn(Rig(m_library)), E_NO_DISC);
+
+    const Rig rig(m_library, BlankDisc(DvdPlusR));
+    const auto mark = As<IQVDeviceBase5>(rig.device);
+    Require(mark->Ex_CheckAndSetDeviceBusyState());
+    EXPECT_TRUE(FAILED(Burn(rig)));
+    EXPECT_TRUE(FAILED(mark->Ex_CheckAndSetDeviceBusyState())) << "the other job's mark was cleared";
+    mark->Ex_ClearDeviceBusyState();
+    EXPECT_TRUE(rig.drive->Disc().IsBlank());
+}
+
+TEST_F(DvdFailure, ARefusedCommandFailsTheBurnUnlessItsRetryHelps) {
+    constexpr size_t kAlways = sim::kForGood;
+    const struct {
+        sim::MediumKind kind;
+        uint32_t flags;
+        Opcode opcode;
+        size_t skip;
+        size_t times;
+        /// Empty for the device's own error.
+        std::optional<HRESULT> result;
+    } cases[] = {
+        {DvdPlusR, 0, Opcode::Write10, 1, 1, {}},
+        {DvdRam, 0, Opcode::Write10, 2, 1, {}},
+        {DvdR, 0, Opcode::SynchronizeCache, 0, kAlways, E_FLUSH_CACHE_FAILED},
+        {DvdR, BURNPARAM_KEEPDISCOPEN, Opcode::ReserveTrack, 0, 1, E_WRITE_FAILED},
+        {DvdR, BURNPARAM_KEEPDISCOPEN, Opcode::CloseTrackSession, 0, 1, E_CLOSE_TRACK_FAILED},
+        {DvdR, BURNPARAM_KEEPDISCOPEN, Opcode::CloseTrackSession, 1, 1, E_CLOSE_SESSION_FAILED},
+        {DvdR, BURNPARAM_OPENSESSION, Opcode::CloseTrackSession, 1, 1, E_WRITE_FAILED},
+        {DvdPlusR, 0, Opcode::CloseTrackSession, 0, 1, S_OK},
+        {DvdPlusR, 0, Opcode::CloseTrackSession, 0, 2, E_CLOSE_TRACK_FAILED},
+        {DvdPlusR, 0, Opcode::CloseTrackSession, 1, 1, S_OK},
+        {DvdPlusR, 0, Opcode::CloseTrackSession, 1, 2, E_CLOSE_SESSION_FAILED},
+        {DvdPlusR, 0, Opcode::StartStopUnit, 0, 2, E_DEVICE_NOT_READY},
+        {DvdPlusRw, 0, Opcode::CloseTrackSession, 0, 1, E_CLOSE_SESSION_FAILED},
+        {DvdPlusRw, 0, Opcode::FormatUnit, 0, 1, {}},
+        {DvdRwRestricted, BURNPARAM_REFORMATDISC, Opcode::FormatUnit, 0, 1, E_FAIL},
+        {BdRe, 0, Opcode::FormatUnit, 0, 1, {}},
+    };
+    AddTrack(70);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(&each - cases);
+        const Rig rig(m_library, BlankDisc(each.kind));
+        rig.drive->FailOpcode(each.opcode, each.times, sim::sense::kInternalFailure, each.skip);
+        const HRESULT result = Burn(rig, each.flags);
+        EXPECT_TRUE(each.result ? result == *each.result : FAILED(result)) << std::hex << result;
+        if (SUCCEEDED(result)) {
+            EXPECT_EQ(EndingOf(rig.drive->Disc()), Ending::Finalized);
+        }
+        EXPECT_FALSE(rig.drive->IsLocked());
+        EXPECT_TRUE(rig.IsIdle());
+    }
+}
+
+TEST_F(DvdFailure, AGrowingDiscIsClosedEvenWhenItsTrackCannotBeAsked) {
+    AddTrack(40);
+    const Rig rig(m_library, sim::FormattedDisc(DvdRwRestricted, sim::FormatState::InProgress));
+    rig.drive->FailOpcode(Opcode::ReadTrackInformation);
+    EXPECT_EQ(Burn(rig), S_OK);
+    EXPECT_EQ(EndingOf(rig.drive->Disc()), Ending::Formatted);
+}
+
+TEST_F(DvdFailure, ASourceThatFailsOrEndsEarlyFailsTheBurn) {
+    AddTrack(kLongTrack);
+    for (const uint32_t block : {40u, kLongTrack - 1}) {
+        for (const auto& [atBreak, result] : {std::pair{E_READ_FAILED, E_READ_FAILED}, {S_OK, E_FILE_READ}}) {
+            Source().breaksAt = block * kBlock;
+            Source().resultAtBreak = atBreak;
+            const Rig rig(m_library, BlankDisc(DvdPlusR), sim::RecorderOptions{.discard = true});
+            EXPECT_EQ(Burn(rig), result);
+            EXPECT_EQ(rig.drive->Count(Opcode::CloseTrackSession), 0u);
+            EXPECT_TRUE(IsHandedBack(rig));
+            EXPECT_FALSE(Source().open);
+        }
+    }
+}
+
+TEST_F(DvdFailure, TheHostCanCancelUpToTheLastWrite) {
+    const struct {
+        sim::MediumKind kind;
+        uint32_t from;
+        size_t writes;
+    } cases[] = {{DvdRwRestricted, 50, 5}, {DvdRam, 100, 10}, {DvdPlusR, 0, 1}};
+    AddTrack(320);
+    for (const auto& [kind, from, writes] : cases) {
+        m_progress.CancelFrom(from);
+        const Rig rig(m_library, BlankDisc(kind));
+        EXPECT_EQ(Burn(rig), E_ABORT);
+        EXPECT_EQ(rig.drive->Count(Opcode::Write10), writes);
+        EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
+} // namespace
+} // namespace tessaly::test

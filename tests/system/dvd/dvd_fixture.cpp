@@ -1,0 +1,103 @@
+#include "dvd_fixture.h"
+
+namespace tessaly::test {
+
+HRESULT NoiseSource::QueryInterface(REFIID iid, void** object) {
+    *object = FindInterface(iid);
+    return *object ? S_OK : E_NOINTERFACE;
+}
+
+HRESULT NoiseSource::Open() {
+    m_position = 0;
+    return std::exchange(open, true) ? E_FILE_OPEN : S_OK;
+}
+
+HRESULT NoiseSource::Close() {
+    open = false;
+    return S_OK;
+}
+
+HRESULT NoiseSource::Read(uint8_t* buffer, uint32_t count, uint32_t* read) {
+    *read = 0;
+    if (!open)
+        return E_INVALID_STATE;
+    if (m_position >= breaksAt)
+        return resultAtBreak;
+    *read = static_cast<uint32_t>(std::min<uint64_t>(count, std::min(content.size(), breaksAt) - m_position));
+    std::copy_n(content.data() + m_position, *read, buffer);
+    m_position += *read;
+    bytesRead += *read;
+    return S_OK;
+}
+
+HRESULT NoiseSource::Seek(uint32_t origin, uint64_t offset) {
+    m_position = offset;
+    return origin == SEEK_FROM_START && offset <= content.size() ? S_OK : E_INVALIDARG;
+}
+
+HRESULT NoiseSource::GetSize(uint64_t* bytes) {
+    *bytes = content.size();
+    return S_OK;
+}
+
+Ending EndingOf(const Medium& medium) {
+    if (medium.Type().IsOverwritable()) {
+        if (medium.format == sim::FormatState::Stopped)
+            return Ending::FormatStopped;
+        return medium.format == sim::FormatState::Complete ? Ending::Formatted : Ending::Unfinished;
+    }
+    if (medium.tracks.empty() || !medium.damage.empty() ||
+        !std::ranges::all_of(medium.tracks, &sim::RecordedTrack::closed))
+        return Ending::Unfinished;
+    if (medium.HasOpenSession())
+        return Ending::OpenSession;
+    return medium.finalized ? Ending::Finalized : Ending::Appendable;
+}
+
+void DvdTest::NewSession() {
+    m_factory = m_library.Create<XOVIBurnFactory>(CLSID_OVXBurnCom);
+    m_sources.clear();
+    Require(As<XOVIBurnDataMgr>(m_factory)->CreateBurnData(&m_session));
+}
+
+IQVTrack& DvdTest::AddTrack(uint32_t blocks) {
+    IQVTrack* track = nullptr;
+    Require(m_session->CreateTrack(&track));
+    const auto seed = static_cast<uint32_t>(m_sources.size() + 1);
+    Require(track->SetDataSource(&m_sources.emplace_back(size_t{blocks} * kBlock, seed)));
+    return *track;
+}
+
+HRESULT DvdTest::Burn(const Rig& rig, uint32_t flags) {
+    return m_factory->Burn(m_session, rig.agent, &m_progress, flags, 0);
+}
+
+std::vector<HRESULT> DvdTest::BurnToAll(std::vector<IQVDeviceBase*> agents, uint32_t flags) {
+    std::vector<uint32_t> results(agents.size(), static_cast<uint32_t>(E_UNEXPECTED));
+    Require(As<XOVIBurnFactoryEx3>(m_factory)->BurnToMultipleDevices(
+        m_session, static_cast<int32_t>(agents.size()), agents.data(), &m_progress, flags, 0,
+        results.data()));
+    return {results.begin(), results.end()};
+}
+
+testing::AssertionResult DvdTest::HoldsSession(const Rig& rig) const {
+    const Medium& disc = rig.drive->Disc();
+    if (disc.tracks.size() != m_sources.size())
+        return testing::AssertionFailure() << disc.tracks.size() << " tracks. " << rig.drive->Refusals();
+    for (size_t index = 0; index < m_sources.size(); ++index) {
+        const sim::RecordedTrack& track = disc.tracks[index];
+        Bytes expected = m_sources[index].content;
+        expected.resize(std::max(expected.size(), static_cast<size_t>(track.length) * kBlock));
+        if (auto same = SameBytes(disc.TrackData(track.number), expected); !same)
+            return same << " in track " << track.number;
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult DvdTest::IsHandedBack(const Rig& rig) {
+    if (rig.drive->IsLocked() || rig.drive->IsRecording())
+        return testing::AssertionFailure() << "the drive is still locked or recording";
+    return rig.IsIdle();
+}
+
+} // namespace tessaly::test

@@ -1,0 +1,115 @@
+#include "dvd_fixture.h"
+
+#include <future>
+
+namespace tessaly::test {
+namespace {
+
+using sim::BlankDisc;
+using testing::Each;
+using testing::ElementsAre;
+using testing::Lt;
+using MultiDrive = DvdTest;
+
+TEST_F(MultiDrive, ReadsOnceAndFinishesTheOthersWhenSomeFail) {
+    AddTrack(kLongTrack + 1000);
+    // These three want different write parameters and padding for the same session.
+    const Rig atOnce(m_library, BlankDisc(DvdR));
+    const Rig restricted(m_library, BlankDisc(DvdRwRestricted));
+    const Rig late(m_library, BlankDisc(BdRe));
+    const Rig breaking(m_library, BlankDisc(DvdPlusR));
+    breaking.drive->FailOpcode(Opcode::Write10, 1, sim::sense::kInternalFailure, 3);
+    const Rig full(m_library, sim::DataDisc(DvdPlusR, Noise(kBlock)));
+    const Rig empty(m_library);
+
+    EXPECT_THAT(
+        BurnToAll({breaking.agent, atOnce.agent, full.agent, restricted.agent, empty.agent, late.agent}),
+        ElementsAre(Lt(0), S_OK, E_DISC_SPACE, S_OK, E_NO_DISC, S_OK));
+    for (const Rig* rig : {&atOnce, &restricted, &late})
+        EXPECT_TRUE(HoldsSession(*rig));
+    EXPECT_EQ(EndingOf(atOnce.drive->Disc()), Ending::Finalized);
+    for (const Rig* rig : {&atOnce, &restricted, &late, &breaking, &full, &empty})
+        EXPECT_TRUE(IsHandedBack(*rig));
+    EXPECT_EQ(Source().bytesRead, Source().content.size());
+    EXPECT_FALSE(Source().open);
+}
+
+TEST_F(MultiDrive, ADriveThatSitsOutATestDoesNotHoldUpOneThatSimulates) {
+    AddTrack(kLongTrack);
+    const Rig simulating(m_library, BlankDisc(DvdR));
+    const Rig idle(m_library, BlankDisc(DvdRam));
+    EXPECT_THAT(BurnToAll({simulating.agent, idle.agent}, BURNPARAM_TESTWRITE), Each(S_OK));
+    EXPECT_EQ(simulating.drive->Statistics().bytes, Source().content.size());
+    EXPECT_TRUE(simulating.drive->Disc() == BlankDisc(DvdR));
+    EXPECT_TRUE(idle.drive->Disc() == BlankDisc(DvdRam));
+}
+
+TEST_F(MultiDrive, SortsOutDrivesThatCannotTakePart) {
+    AddTrack(40);
+    const Rig good(m_library, BlankDisc(DvdPlusR));
+    const Rig cd(m_library, BlankDisc(CdR));
+    const Rig held(m_library, BlankDisc(DvdPlusR));
+    Require(held.agent->Open());
+    EXPECT_THAT(BurnToAll({held.agent, nullptr, good.agent, cd.agent, good.agent}),
+                ElementsAre(E_DEVICE_BUSY, E_INVALIDARG, S_OK, E_NOTIMPL, E_DEVICE_BUSY));
+    EXPECT_TRUE(HoldsSession(good));
+    EXPECT_TRUE(cd.IsIdle());
+    EXPECT_TRUE(held.agent->IsOpen());
+    held.agent->Close();
+
+    uint32_t result = 7;
+    IQVDeviceBase* agent = good.agent;
+    const auto factory = As<XOVIBurnFactoryEx3>(m_factory);
+    EXPECT_EQ(factory->BurnToMultipleDevices(m_session, 0, &agent, nullptr, 0, 0, &result), E_INVALIDARG);
+    EXPECT_EQ(factory->BurnToMultipleDevices(nullptr, 1, &agent, nullptr, 0, 0, &result), E_INVALIDARG);
+    EXPECT_EQ(result, 7u);
+}
+
+TEST_F(MultiDrive, ABadSessionFailsEveryDrive) {
+    AddTrack(kLongTrack);
+    Source().breaksAt = (kLongTrack - 1) * kBlock;
+    Source().resultAtBreak = E_READ_FAILED;
+    const Rig first(m_library, BlankDisc(DvdRam), sim::RecorderOptions{.discard = true});
+    const Rig second(m_library, BlankDisc(DvdRam), sim::RecorderOptions{.discard = true});
+    EXPECT_THAT(BurnToAll({first.agent, second.agent}), Each(E_READ_FAILED));
+
+    AddTrack(1);
+    first.drive->Reload();
+    second.drive->Reload();
+    EXPECT_THAT(BurnToAll({first.agent, second.agent}), Each(E_FAIL));
+}
+
+TEST_F(MultiDrive, OneCallDoesNotEndAnother) {
+    AddTrack(40);
+    const Rig slow(m_library, BlankDisc(DvdPlusR));
+    std::promise<void> writing, resume;
+    slow.drive->SetHook([&, first = true](const host::Command& command) mutable {
+        if (static_cast<Opcode>(command.cdb[0]) == Opcode::Write10 && std::exchange(first, false)) {
+            writing.set_value();
+            resume.get_future().wait();
+        }
+        return std::nullopt;
+    });
+    auto slowCall = std::async(std::launch::async, [&] { return BurnToAll({slow.agent}); });
+    writing.get_future().wait();
+
+    IQVTrackMgr* other = nullptr;
+    IQVTrack* track = nullptr;
+    NoiseSource source(kBlock, 5);
+    Require(As<XOVIBurnDataMgr>(m_factory)->CreateBurnData(&other));
+    Require(other->CreateTrack(&track));
+    Require(track->SetDataSource(&source));
+    Rig quick(m_library, BlankDisc(DvdPlusR));
+    uint32_t result = 1;
+    As<XOVIBurnFactoryEx3>(m_factory)->BurnToMultipleDevices(other, 1, &quick.agent, nullptr, 0, 0, &result);
+    track->SetDataSource(nullptr);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(slowCall.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+
+    resume.set_value();
+    EXPECT_THAT(slowCall.get(), ElementsAre(S_OK));
+    EXPECT_TRUE(HoldsSession(slow));
+}
+
+} // namespace
+} // namespace tessaly::test
