@@ -1,0 +1,67 @@
+#include "commands.h"
+#include "engine.h"
+#include "tessaly/host/pass_through.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Files = std::span<const std::string>;
+
+struct Command {
+    const char* name;
+    const char* usage;
+    size_t fewestFiles;
+    size_t mostFiles;
+    void (*run)(IQVDeviceBase* drive, Files files);
+};
+
+constexpr Command kCommands[] = {
+    {"audio", "FILE.wav...  record an audio CD", 1, 99,
+     [](IQVDeviceBase* drive, Files files) { example::BurnAudio(drive, files); }},
+    {"burn", "IMAGE        record an .iso, .ixb or .ixa image", 1, 1,
+     [](IQVDeviceBase* drive, Files files) { example::BurnImage(drive, files[0]); }},
+    {"read", "OUT.ixb      write an image of the disc", 1, 1,
+     [](IQVDeviceBase* drive, Files files) { example::ReadImage(drive, files[0]); }},
+    {"ddp", "FILE.iso     write a DDP master to tape and verify it", 1, 1,
+     [](IQVDeviceBase* drive, Files files) { example::WriteMaster(drive, files[0]); }},
+};
+
+/// False when the arguments name no command.
+bool Run(Files arguments) {
+    if (arguments.empty()) {
+        example::RunDemo();
+        return true;
+    }
+    if (arguments.size() < 3 || arguments[0] != "--drive")
+        return false;
+    const std::string& drive = arguments[1];
+    const Files files = arguments.subspan(3);
+    for (const Command& command : kCommands) {
+        if (arguments[2] == command.name && files.size() >= command.fewestFiles &&
+            files.size() <= command.mostFiles) {
+            command.run(example::CreateAgent(tessaly::host::CreatePassThrough(drive), drive).Get(), files);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (Run(std::vector<std::string>(argv + 1, argv + argc)))
+            return 0;
+    } catch (const std::exception& failure) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tessaly-example: %s\n", failure.what());
+        return 1;
+    }
+    std::fputs("usage: tessaly-example                               burn and copy on simulated drives\n",
+               stderr);
+    for (const Command& command : kCommands)
+        std::fprintf(stderr, "       tessaly-example --drive X: %-5s %s\n", command.name, command.usage);
+    return 2;
+}
