@@ -14,7 +14,9 @@ class COVXBurnCom final : public CoClass<
     XOVIDeviceMgr,
     XOVIBurnDataMgr,
     XOVIBurnFactory,
+    XOVIBurnFactory2,
     XOVIBurnFactory3,
+    XOVIBurnFactory4,
     XOVIBurnFactory5,
     XOVIBurnFactoryEx3
 > {
@@ -28,8 +30,14 @@ public:
     HRESULT Burn(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgress* progress, uint32_t burnFlags,
                  uint32_t option, uint8_t useStartAddress, uint32_t startAddress, uint8_t noCueSheetRetry,
                  uint8_t resetTestWrite) override;
+    HRESULT BurnImageFile(const char* imagePath, IQVDeviceBase* agent, IKCDRProgress* progress,
+                          uint32_t burnFlags, uint32_t option) override;
+    HRESULT BurnEx(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgress* progress, uint32_t burnFlags,
+                   uint32_t option, uint32_t startAddress) override;
     HRESULT EstimateSize(IQVTrackMgr* session, IQVDeviceBase* agent, uint32_t* capacity,
                          uint32_t* neededBlocks, uint32_t burnFlags) override;
+    HRESULT WriteImageFile(IQVTrackMgr* session, const char* path, IKCDRProgress* progress, uint32_t unused,
+                           uint32_t burnFlags, uint32_t imageOptions) override;
     HRESULT BurnToMultipleDevices(IQVTrackMgr* session, int32_t count, IQVDeviceBase** agents,
                                   IKCDRProgress* progress, uint32_t burnFlags, uint32_t option,
                                   uint32_t* results) override;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/discs/source_record.h"
+#include "model/output/source_copy.h"
 #include "runtime/buffer.h"
 #include "runtime/identity.h"
 #include "runtime/log.h"
+#include "runtime/win32_file.h"
 #include "tessaly/disc_manager.h"
 
 namespace tessaly {
@@ -100,6 +102,11 @@ protected:
 
 private:
     class OnTheFlyCopy;
+
+    /// Opens the files that the source is read from, so that no copy can replace one of them.
+    virtual std::vector<CXWin32File> HoldSourceFiles() const { return {}; }
+    HRESULT SaveTracks(const char* pattern, const CopyJob& job);
+    HRESULT SaveImage(const char* path, const CopyJob& job, bool withHeader, BlockForm form);
 
     IQVTrackInfo* TrackInfo(int32_t index);
     HRESULT CheckCDTextPlace(int32_t track, int32_t block) const;

@@ -228,9 +228,14 @@ HRESULT CPriMultiFileSource::GetSize(uint64_t* bytes) {
     return S_OK;
 }
 
+uint32_t CPriMultiFileSource::SettleBytesPerRead(uint32_t* wish) {
+    const uint32_t bytes = wish && *wish != 0 ? *wish : kDefaultBytesPerRead;
+    SetOptional(wish, bytes);
+    return bytes;
+}
+
 HRESULT CPriMultiFileSource::ReadFirst(uint32_t, uint8_t* buffer, uint32_t* bytesPerRead, uint32_t* read) {
-    m_bytesPerRead = bytesPerRead && *bytesPerRead != 0 ? *bytesPerRead : kDefaultBytesPerRead;
-    SetOptional(bytesPerRead, m_bytesPerRead);
+    m_bytesPerRead = SettleBytesPerRead(bytesPerRead);
     return ReadAt(0, buffer, read);
 }
 

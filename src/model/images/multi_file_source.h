@@ -97,6 +97,8 @@ public:
     HRESULT SetSourceValue64(uint64_t value) override;
 
     static constexpr uint32_t kDefaultBytesPerRead = 65536;
+    /// The size of a piece for a caller's optional wish, which is written back.
+    static uint32_t SettleBytesPerRead(uint32_t* wish);
 
 protected:
     virtual void* FindInterface(REFIID iid);

@@ -16,13 +16,6 @@ uint32_t OffsetInSector(const SourceFormat& source) {
     return GetUserDataRange(source.blockType).offset;
 }
 
-void PlaceInSector(const SourceFormat& source, ConstByteSpan data, SectorSpan sector) {
-    const uint32_t offset = OffsetInSector(source);
-    std::ranges::fill(sector.first(offset), 0);
-    StoreBytes(sector, offset, data);
-    std::ranges::fill(sector.subspan(offset + data.size()), 0);
-}
-
 /// True for user data alone, and for user data that an image file has padded with zeros.
 bool IsBare(SectorSpan sector) {
     return std::ranges::all_of(sector.first<kXaDataOffset>(), [](uint8_t byte) { return byte == 0; });
@@ -76,6 +69,13 @@ void BuildMainChannel(const SourceFormat& source, ConstByteSpan data, const Read
 }
 
 } // namespace
+
+void PlaceInSector(const SourceFormat& source, ConstByteSpan data, SectorSpan sector) {
+    const uint32_t offset = OffsetInSector(source);
+    std::ranges::fill(sector.first(offset), 0);
+    StoreBytes(sector, offset, data);
+    std::ranges::fill(sector.subspan(offset + data.size()), 0);
+}
 
 HRESULT CheckConversion(const SourceFormat& source, const ReadFormat& wanted) {
     if (source.blockSize <= GetSubChannelSize(source.subChannelType))

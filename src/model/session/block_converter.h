@@ -33,6 +33,10 @@ struct ReadFormat {
 /// form, or when 2048-byte blocks are asked of a source that has no such user data.
 HRESULT CheckConversion(const SourceFormat& source, const ReadFormat& wanted);
 
+/// Puts the main bytes of a source block where they lie in a sector, among zeros. The format must be
+/// one that `CheckConversion` accepts for sectors.
+void PlaceInSector(const SourceFormat& source, ConstByteSpan data, SectorSpan sector);
+
 /// Makes the block for `lba` from one source block, for formats that `CheckConversion` accepts.
 /// When both main sizes agree, `input` and `output` may be the same bytes.
 void BuildSector(const SourceFormat& source, ConstByteSpan input, const ReadFormat& wanted, int32_t lba,

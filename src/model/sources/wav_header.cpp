@@ -13,6 +13,8 @@ constexpr size_t kFormTypeSize = 4;
 constexpr size_t kFormatSize = 16;
 constexpr size_t kChannelsOffset = 2;
 constexpr size_t kSampleRateOffset = 4;
+constexpr size_t kByteRateOffset = 8;
+constexpr size_t kFrameSizeOffset = 12;
 constexpr size_t kBitsPerSampleOffset = 14;
 
 /// Serves small reads from one piece of the file, so that many tiny chunks cost few file reads.
@@ -98,6 +100,31 @@ HRESULT ParseWavHeader(uint64_t fileSize, const ReadFileRange& read, WavHeader& 
             RETURN_IF_FAILED(ReadFormat(file, offset, length, header));
         RETURN_IF_FAILED(SkipChunk(file, length, offset));
     }
+}
+
+std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(uint32_t channels, uint32_t dataSize) {
+    constexpr uint32_t kPcm = 1;
+    constexpr uint32_t kSampleRate = 44100;
+    constexpr uint32_t kBitsPerSample = 16;
+    const uint32_t frameSize = channels * kBitsPerSample / 8;
+
+    std::array<uint8_t, kWavHeaderSize> header = {};
+    const auto beginChunk = [](ByteSpan at, std::string_view identifier, size_t length) {
+        StoreBytes(at, 0, AsBytes(identifier));
+        StoreLe32(at, kChunkLengthOffset, static_cast<uint32_t>(length));
+        return at.subspan(kChunkHeaderSize);
+    };
+    const ByteSpan form = beginChunk(header, "RIFF", kWavHeaderSize - kChunkHeaderSize + dataSize);
+    StoreBytes(form, 0, AsBytes("WAVE"));
+    const ByteSpan format = beginChunk(form.subspan(kFormTypeSize), "fmt ", kFormatSize);
+    StoreLe16(format, 0, kPcm);
+    StoreLe16(format, kChannelsOffset, channels);
+    StoreLe32(format, kSampleRateOffset, kSampleRate);
+    StoreLe32(format, kByteRateOffset, kSampleRate * frameSize);
+    StoreLe16(format, kFrameSizeOffset, frameSize);
+    StoreLe16(format, kBitsPerSampleOffset, kBitsPerSample);
+    beginChunk(format.subspan(kFormatSize), "data", dataSize);
+    return header;
 }
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "runtime/bytes.h"
 #include "tessaly/results.h"
 
+#include <array>
 #include <functional>
 
 namespace tessaly {
@@ -23,5 +24,10 @@ using ReadFileRange = std::function<HRESULT(uint64_t offset, ByteSpan bytes)>;
 /// Walks the chunks up to the samples. E_FILE_READ when the file ends before them or within them;
 /// E_INVALIDARG when no usable format chunk precedes them.
 HRESULT ParseWavHeader(uint64_t fileSize, const ReadFileRange& read, WavHeader& header);
+
+inline constexpr uint32_t kWavHeaderSize = 44;
+
+/// What precedes `dataSize` bytes of CD audio in a WAV file.
+std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(uint32_t channels, uint32_t dataSize);
 
 } // namespace tessaly
