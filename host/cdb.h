@@ -6,10 +6,14 @@
 
 namespace tessaly::host {
 
-/// Operation codes (SPC, MMC).
+/// Operation codes (SPC, MMC, SSC).
 enum class Opcode : uint8_t {
     TestUnitReady = 0x00,
+    Rewind = 0x01,
     FormatUnit = 0x04,
+    ReadTape = 0x08,
+    WriteTape = 0x0A,
+    WriteFilemarks = 0x10,
     Inquiry = 0x12,
     StartStopUnit = 0x1B,
     PreventAllowRemoval = 0x1E,
@@ -17,6 +21,7 @@ enum class Opcode : uint8_t {
     ReadCapacity = 0x25,
     Read = 0x28,
     Write = 0x2A,
+    Locate = 0x2B,
     SynchronizeCache = 0x35,
     ReadTocPmaAtip = 0x43,
     GetConfiguration = 0x46,

@@ -35,6 +35,8 @@ struct CommandTraits {
     Opcode opcode;
     HRESULT failure;
     uint32_t leastSeconds;
+    /// It acts wherever the tape stands, which after a unit attention may be somewhere else.
+    bool positional = false;
 };
 
 constexpr CommandTraits kTraits[] = {
@@ -49,6 +51,12 @@ constexpr CommandTraits kTraits[] = {
     {Opcode::CloseTrackSession, E_FAIL, kLongestOperationSeconds},
     {Opcode::Blank, E_ERASE_FAILED, kLongestOperationSeconds},
     {Opcode::FormatUnit, E_FORMAT_FAILED, kLongestOperationSeconds},
+    // Winding a tape from end to end takes minutes.
+    {Opcode::Rewind, E_TAPE_REWIND, 900},
+    {Opcode::Locate, E_FAIL, 900},
+    {Opcode::ReadTape, E_READ_FAILED, 900, true},
+    {Opcode::WriteTape, E_TAPE_WRITE, 900, true},
+    {Opcode::WriteFilemarks, E_TAPE_WRITE, 900, true},
 };
 
 CommandTraits TraitsOf(std::span<const uint8_t> cdb) {
@@ -182,11 +190,11 @@ bool Channel::WasIllegalRequest() const {
 void Channel::Deliver(const Command& command) {
     // A full buffer drains in tens of milliseconds, so the pauses must stay well below that.
     Patience patience(command.timeoutSeconds, 8ms);
-    bool attentionSeen = false;
+    bool mayRepeat = !TraitsOf(command.cdb).positional;
     for (;;) {
         m_reply = m_transport->Execute(command);
         m_sense = SenseOf(m_reply);
-        if (m_sense.key == kUnitAttention && !std::exchange(attentionSeen, true))
+        if (m_sense.key == kUnitAttention && std::exchange(mayRepeat, false))
             continue;
         if (IsPoll(command.cdb) || !IsWorking(m_sense) || m_sense.ascq != kLongWriteInProgress ||
             !patience.Pause())
