@@ -1,11 +1,12 @@
 #include "coclasses/burn_com.h"
 
-#include "device/agent/device_agent.h"
+#include "device/agent/tape_agent.h"
 
 namespace tessaly {
 namespace {
 
 // The peripheral device types of SPC.
+constexpr uint8_t kTypeTape = 1;
 constexpr uint8_t kTypeCdDvd = 5;
 constexpr uint8_t kTypeOpticalMemory = 7;
 constexpr uint8_t kTypeUnknown = 31;
@@ -45,6 +46,9 @@ HRESULT COVXBurnCom::CreateDeviceAgent(IQVDeviceBase* device, IQVDeviceBase** ag
         uint8_t qualifier = 0;
         Ref<CXQVDeviceAgent> made;
         switch (InquireDeviceType(*device, qualifier)) {
+        case kTypeTape:
+            made = MakeRef<CXQVSeqAccessDeviceAgent>();
+            break;
         case kTypeOpticalMemory:
             if (qualifier & kQualifierVendorSpecific)
                 return Fail(E_OUTOFMEMORY);
