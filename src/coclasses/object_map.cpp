@@ -1,6 +1,7 @@
 #include "coclasses/object_map.h"
 
 #include "coclasses/burn_com.h"
+#include "coclasses/direct_cd.h"
 #include "coclasses/disc_image_util.h"
 #include "coclasses/dlt_output_class.h"
 #include "coclasses/share_log_class.h"
@@ -13,6 +14,7 @@ constexpr bool kProgrammable = true;
 
 constinit ClassFactory classes[] = {
     {CLSID_OVXBurnCom, "OVXBurnCom", !kProgrammable, MakeCoClass<COVXBurnCom>},
+    {CLSID_OVXDirectCD, "OVXDirectCD", !kProgrammable, MakeCoClass<COVXDirectCD>},
     {CLSID_OVXDLTOutput, "OVXDLTOutput", !kProgrammable, MakeCoClass<COVXDLTOutput>},
     {CLSID_DiscImageUtil, "DiscImageUtil", kProgrammable, MakeCoClass<CDiscImageUtil>},
     {CLSID_IQVShareLog, "IQVShareLog", kProgrammable, MakeCoClass<CIQVShareLog>},

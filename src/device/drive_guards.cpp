@@ -1,5 +1,7 @@
 #include "device/drive_guards.h"
 
+#include "device/drive_reader.h"
+
 namespace tessaly {
 namespace {
 
@@ -61,14 +63,20 @@ void BusyMark::Clear() {
 }
 
 TestWriteMode::TestWriteMode(const Drive& drive, uint32_t burnFlags)
-    : m_client(*drive.client), m_before(m_client.GetTestWrite()),
+    : m_drive(drive), m_before(drive.client->GetTestWrite()),
       m_on(m_before != 0 || (burnFlags & BURNPARAM_TESTWRITE) != 0) {
     if (m_on)
-        m_client.SetTestWrite(1);
+        m_drive.client->SetTestWrite(1);
 }
 
 HRESULT TestWriteMode::Confirm() const {
-    return m_on && !m_client.GetTestWrite() ? Fail(E_NOTIMPL) : S_OK;
+    if (!m_on)
+        return S_OK;
+    DriveReader reader;
+    RETURN_IF_FAILED(reader.Attach(*m_drive));
+    const bool simulates =
+        m_drive.client->GetTestWrite() && DecodeWritePage(reader.ModePage(kPageWriteParameters)).testWrite;
+    return simulates ? S_OK : Fail(E_NOTIMPL);
 }
 
 } // namespace tessaly

@@ -103,17 +103,17 @@ public:
     TestWriteMode(const Drive& drive, uint32_t burnFlags);
     TestWriteMode(const TestWriteMode&) = delete;
     TestWriteMode& operator=(const TestWriteMode&) = delete;
-    ~TestWriteMode() { m_client.SetTestWrite(m_before); }
+    ~TestWriteMode() { m_drive.client->SetTestWrite(m_before); }
 
     /// Whether the burn is a test: by BURNPARAM_TESTWRITE, or by the flag that the host left on.
     bool IsOn() const { return m_on; }
 
-    /// To be asked once the write parameters are sent: the agent drops the flag for a drive or medium
-    /// that cannot simulate. E_NOTIMPL then, since going on would record for real.
+    /// To be asked once the write parameters are sent: the agent, or the drive itself, drops the flag
+    /// when it cannot simulate. E_NOTIMPL then, since going on would record for real.
     HRESULT Confirm() const;
 
 private:
-    IQVDeviceClient& m_client;
+    const Drive& m_drive;
     uint8_t m_before;
     bool m_on;
 };

@@ -43,6 +43,7 @@ std::optional<DiscInformation> DecodeDiscInformation(ByteView reply) {
         .lastTrack = number(11, 6),
         .backgroundFormat = BackgroundFormat{reply.Bits(7, 0, 2)},
         .discType = reply.U8(8),
+        .leadInTime = TimeAt(reply, 17),
     };
     std::ranges::copy(reply.Sub(12, disc.id.size()).Span(), disc.id.begin());
     std::ranges::copy(reply.Sub(24, disc.barCode.size()).Span(), disc.barCode.begin());

@@ -28,6 +28,8 @@ struct DiscInformation {
     uint8_t discType = 0;
     std::array<uint8_t, 4> id = {};
     std::array<uint8_t, 8> barCode = {};
+    /// Where the lead-in of a CD's next session starts.
+    Msf leadInTime;
     /// The last possible start of the lead-out: a time on a CD, an address on other media. A complete
     /// disc has neither.
     std::optional<Msf> leadOutTime;

@@ -14,9 +14,6 @@ constexpr WriterTraits kTraits{
     .spinsUpAgain = true,
 };
 
-/// The bit of the DEVRWINFO word by which the quirk table asks for an index 0 in every XA track.
-constexpr uint32_t kNeedsIndexZero = 0x40000000;
-
 /// Writes the session behind whichever variant of its cue sheet the drive accepts.
 class DaoWriter final : public DiscWriter {
 public:
@@ -58,7 +55,8 @@ HRESULT DaoWriter::ChooseCueForm(uint32_t& cueForm) const {
     uint32_t rwInfo = 0;
     RETURN_IF_FAILED(m_drive.info->GetDeviceInfo(&devInfo, &rwInfo));
     cueForm = DefaultCueForm();
-    if (cueForm == 0 && (rwInfo & kNeedsIndexZero) != 0 &&
+    // Some drives, known to the quirk table, want an index 0 in every XA track.
+    if (cueForm == 0 && (rwInfo & DEVRWINFO_QUIRK_BIT30) != 0 &&
         std::ranges::all_of(m_tracks, IsXaBlockType, &IQVTrack::GetBlockType))
         cueForm = kCueFormIndexZero;
     return S_OK;

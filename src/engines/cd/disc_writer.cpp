@@ -1,5 +1,6 @@
 #include "engines/cd/disc_writer.h"
 
+#include "device/drive_reader.h"
 #include "engines/cd/cue_entries.h"
 #include "model/cdtext/session_text.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 /// A minute before the first pregap.
 constexpr int32_t kAssumedLeadInStart = -kFramesPerMinute - kPregapFrames;
-constexpr uint32_t kDiscInformationSize = 1024;
-constexpr size_t kLeadInStartAt = 17;
 
 } // namespace
 
@@ -26,11 +25,12 @@ HRESULT DiscWriter::Prepare(const std::function<HRESULT(BOOL, uint32_t)>& send) 
 }
 
 int32_t DiscWriter::ReadLeadInStart() const {
-    const ByteSpan buffer = m_staging.Span().first(kDiscInformationSize);
-    if (!m_drive.Check(m_drive->ReadDiscInformation(buffer.data(), kDiscInformationSize)))
+    DriveReader reader;
+    const std::optional<DiscInformation> disc =
+        SUCCEEDED(reader.Attach(*m_drive)) ? reader.ReadDiscInformation() : std::nullopt;
+    if (!disc)
         return kAssumedLeadInStart;
-    const ByteView reply(buffer);
-    return MsfToLba(reply.U8(kLeadInStartAt), reply.U8(kLeadInStartAt + 1), reply.U8(kLeadInStartAt + 2));
+    return MsfToLba(disc->leadInTime.minute, disc->leadInTime.second, disc->leadInTime.frame);
 }
 
 void DiscWriter::BuildCdText() {

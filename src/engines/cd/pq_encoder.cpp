@@ -37,9 +37,9 @@ std::span<uint8_t, kSubChannelSize> SymbolsOf(CSubChannel& frame) {
 } // namespace
 
 std::unique_ptr<CSubChannel> CreateSubChannelPrototype(uint8_t dataBlockType) {
-    if (dataBlockType == kBlockTypeRawPQ)
+    if (dataBlockType == kDataBlockRawPq)
         return std::make_unique<CPQSubChannel16>();
-    if (dataBlockType == kBlockTypePackedPW || dataBlockType == kBlockTypeRawPW)
+    if (dataBlockType == kDataBlockRawPackedPw || dataBlockType == kDataBlockRawPw)
         return std::make_unique<CPWSubChannel96>();
     return nullptr;
 }

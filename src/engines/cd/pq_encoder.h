@@ -1,18 +1,14 @@
 #pragma once
 
 #include "cdformat/sub_channel.h"
+#include "device/mmc/write_page.h"
 #include "tessaly/session.h"
 
 #include <vector>
 
 namespace tessaly {
 
-// The data block types of the write-parameters page that carry a sub-channel.
-inline constexpr uint8_t kBlockTypeRawPQ = 1;
-inline constexpr uint8_t kBlockTypePackedPW = 2;
-inline constexpr uint8_t kBlockTypeRawPW = 3;
-
-/// An empty frame of the form that such a block type takes; null for any other type.
+/// An empty frame of the form that a data block type takes; null for one without a sub-channel.
 std::unique_ptr<CSubChannel> CreateSubChannelPrototype(uint8_t dataBlockType);
 
 /// Makes the P and Q channels of a whole session from its cue sheet (ECMA-130 section 22), and the

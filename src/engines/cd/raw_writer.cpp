@@ -46,7 +46,7 @@ HRESULT RawWriter::Write() {
     Trace("Prepare cd text encoder");
     RETURN_IF_FAILED(Prepare([&](BOOL hasCdText, uint32_t subChannel) {
         return m_drive.action4->PrepareSessionWriteParametersEx(&m_burn.parameters, hasCdText, subChannel,
-                                                                kBlockTypeRawPW, FALSE);
+                                                                kDataBlockRawPw, FALSE);
     }));
     RETURN_IF_FAILED(FindStart());
     SessionPlan plan;
@@ -81,7 +81,7 @@ HRESULT RawWriter::InitEncoder(SessionPlan& plan) {
         extent.format = {.main = {}, .subChannelType = carriesRW ? SUBCHANNEL_RAW : SUBCHANNEL_NONE};
     }
 
-    const std::unique_ptr<CSubChannel> prototype = CreateSubChannelPrototype(kBlockTypeRawPW);
+    const std::unique_ptr<CSubChannel> prototype = CreateSubChannelPrototype(kDataBlockRawPw);
     m_blockSize = kRawSectorSize + prototype->GetSize();
     return m_encoder.Init(*prototype, m_burn.parameters.GetSessionFormat(), sheet, m_cdText);
 }

@@ -1,0 +1,168 @@
+#include "system/cd/cd_fixture.h"
+
+namespace tessaly::test {
+namespace {
+
+struct Content {
+    const char* name;
+    std::vector<uint32_t> blockTypes;
+    uint8_t sessionFormat = SESSIONFORMAT_CDROM;
+};
+
+const Content kContents[] = {
+    {"Audio", {BLOCKTYPE_AUDIO, BLOCKTYPE_AUDIO, BLOCKTYPE_AUDIO}},
+    {"Mode0", {BLOCKTYPE_MODE0}},
+    {"Mode1", {BLOCKTYPE_MODE1, BLOCKTYPE_MODE1_RAW}},
+    {"Formless", {BLOCKTYPE_MODE2}, SESSIONFORMAT_XA},
+    {"Xa",
+     {BLOCKTYPE_MODE2_FORM1, BLOCKTYPE_MODE2_FORM2, BLOCKTYPE_MODE2_MIXED, BLOCKTYPE_MODE2_RAW},
+     SESSIONFORMAT_XA},
+    {"Mixed", {BLOCKTYPE_MODE1, BLOCKTYPE_AUDIO, BLOCKTYPE_AUDIO, BLOCKTYPE_MODE1}},
+};
+
+class CdContent : public testing::TestWithParam<std::tuple<Content, Mode>> {};
+
+TEST_P(CdContent, ReadsBackByteForByte) {
+    const auto& [content, mode] = GetParam();
+    CdBench bench(mode);
+    bench.parameters->SetSessionFormat(content.sessionFormat);
+    bench.parameters->SetMultiSessionMode(MS_FINAL);
+    // With 27 blocks to a write, one track ends on a full write and the others just beside one.
+    for (uint32_t blocks = 323; const uint32_t blockType : content.blockTypes)
+        bench.AddFile(blockType, blocks++);
+
+    ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+
+    const WriteType expected = mode == Mode::Tao   ? WriteType::TrackAtOnce
+                               : mode == Mode::Raw ? WriteType::Raw
+                                                   : WriteType::SessionAtOnce;
+    EXPECT_EQ(bench.Drive().CurrentWriteParameters().writeType, expected) << bench.Drive().Refusals();
+    EXPECT_TRUE(bench.HoldsSession());
+    EXPECT_EQ(bench.Disc().tracks.size(), content.blockTypes.size());
+    EXPECT_EQ(bench.Disc().tracks.at(0).start, 0);
+    EXPECT_EQ(bench.Disc().sessions.at(0).format, content.sessionFormat);
+    EXPECT_TRUE(bench.Disc().finalized);
+    EXPECT_TRUE(bench.Drive().IsTrayOpen());
+    EXPECT_TRUE(bench.IsHandedBack());
+    EXPECT_TRUE(std::ranges::is_sorted(bench.progress.Percents()));
+    EXPECT_EQ(bench.progress.Percents().back(), 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CdContent,
+                         testing::Combine(testing::ValuesIn(kContents),
+                                          testing::Values(Mode::Tao, Mode::Sao, Mode::SaoWithGapData,
+                                                          Mode::Dao, Mode::DaoWholeSectors, Mode::Raw)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + NameOf(std::get<1>(row.param));
+                         });
+
+TEST(CdLayout, CarriesCodesTextControlBitsAndPregaps) {
+    for (const Mode mode : {Mode::Dao, Mode::Raw}) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode);
+        bench.AddFile(BLOCKTYPE_AUDIO, 300).SetISRC("USABC2400001");
+        bench.AddFile(BLOCKTYPE_AUDIO, 301).SetPreEmphasis(TRUE);
+        bench.AddFile(BLOCKTYPE_AUDIO, 302).SetISRC("DE1X99912345");
+        bench.Track(2).SetPregap(40);
+        bench.Track(2).SetCopyPermitted(FALSE);
+        bench.session->SetMCN("4006381333931");
+        bench.AddTitles({"The album", "One", "A title that spans several packs", "Three"});
+
+        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+
+        const Medium& disc = bench.Disc();
+        ASSERT_TRUE(bench.HoldsSession());
+        using Row = std::tuple<int32_t, int32_t, int, std::string, std::string>;
+        std::vector<Row> rows;
+        for (const sim::RecordedTrack& track : disc.tracks)
+            rows.emplace_back(track.start, track.pregap, track.control, track.isrc,
+                              disc.CdText(track.number));
+        EXPECT_THAT(rows, ElementsAre(Row(0, 150, 2, "USABC2400001", "One"),
+                                      Row(300, 0, 3, "", "A title that spans several packs"),
+                                      Row(641, 40, 0, "DE1X99912345", "Three")));
+        EXPECT_TRUE(SameBytes(disc.UserData(601, 40), Bytes(40 * 2352)));
+        EXPECT_EQ(disc.mcn, "4006381333931");
+        EXPECT_EQ(disc.CdText(0), "The album");
+    }
+}
+
+TEST(CdLayout, SessionAtOnceSendsPregapsOfTheirOwnLengthAndKind) {
+    for (const Mode mode : {Mode::Sao, Mode::SaoWithGapData}) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode);
+        bench.AddFile(BLOCKTYPE_AUDIO, 300);
+        bench.AddFile(BLOCKTYPE_MODE1, 300).SetPregap(200);
+        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+        ASSERT_TRUE(bench.HoldsSession());
+        EXPECT_EQ(bench.Disc().tracks[1].start, 500);
+        EXPECT_TRUE(SameBytes(bench.Disc().UserData(300, 200), Bytes(200 * 2048)));
+    }
+}
+
+TEST(CdLayout, SubChannelsGoOutOnlyWhereTheDriveExpectsThem) {
+    const struct {
+        Mode mode;
+        uint32_t blockType;
+        uint32_t subChannelType;
+        bool recorded;
+    } rows[] = {
+        {Mode::Dao, BLOCKTYPE_AUDIO, SUBCHANNEL_PACKED, true},
+        {Mode::Dao, BLOCKTYPE_MODE1, SUBCHANNEL_RAW, true},
+        {Mode::Raw, BLOCKTYPE_AUDIO, SUBCHANNEL_RAW, true},
+        {Mode::Tao, BLOCKTYPE_AUDIO, SUBCHANNEL_RAW, false},
+        {Mode::Sao, BLOCKTYPE_MODE1, SUBCHANNEL_RAW, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(NameOf(row.mode));
+        CdBench bench(row.mode);
+        const MemorySource& source = bench.AddSource(row.blockType, 300, row.subChannelType);
+        bench.AddSource(row.blockType, 300);
+        bench.parameters->SetSessionValue2(SUBCHANNEL_RAW);
+        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+        EXPECT_TRUE(bench.HoldsSession());
+        ASSERT_EQ(bench.Disc().rwSymbols.size(), row.recorded ? 300u : 0u);
+        Bytes last(source.content.end() - 96, source.content.end());
+        for (uint8_t& symbol : last)
+            symbol &= 0x3F;
+        EXPECT_TRUE(!row.recorded || bench.Disc().rwSymbols.at(299) == last);
+    }
+}
+
+TEST(CdLayout, HowTheHostReadsTheSessionDoesNotChangeTheDisc) {
+    for (const Mode mode : {Mode::Tao, Mode::Dao, Mode::DaoWholeSectors, Mode::Raw}) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode, sim::BlankDisc(CdRw),
+                      {.unit = {.maxTransfer = mode == Mode::Tao ? 200'000u : 26 * 2400u}});
+        bench.AddFile(BLOCKTYPE_MODE1, 300);
+        bench.parameters->SetSessionValue1(READFORM_COOKED);
+        As<IQVReadBlock2>(&bench.Track(0))->SetBlockSize(2048);
+        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+        EXPECT_TRUE(bench.HoldsSession());
+    }
+}
+
+TEST(CdStages, FollowTheModeAndTheTestFlag) {
+    const struct {
+        Mode mode;
+        uint32_t flags;
+        std::vector<uint32_t> stages;
+    } rows[] = {
+        {Mode::Tao, 0, {5931, 5933, 5952, 5933, 5952, 5935}},
+        {Mode::Tao, BURNPARAM_OPENSESSION, {5931, 5933, 5952, 5933, 5952, 5940}},
+        {Mode::Dao, 0, {5931, 5950, 5933, 5935}},
+        {Mode::Dao, BURNPARAM_TESTWRITE, {5930, 5951, 5932, 5934}},
+        {Mode::Sao, 0, {5931, 5931, 5931, 5933, 5935}},
+        {Mode::Raw, 0, {5931, 5933, 5935}},
+    };
+    for (const auto& row : rows) {
+        CdBench bench(row.mode);
+        bench.AddSource(BLOCKTYPE_AUDIO, 10);
+        bench.AddSource(BLOCKTYPE_AUDIO, 10);
+        bench.AddTitles({"Disc"});
+        EXPECT_EQ(bench.Burn(row.flags), S_OK) << bench.Drive().Refusals();
+        EXPECT_EQ(bench.progress.Stages(), row.stages) << NameOf(row.mode);
+    }
+}
+
+} // namespace
+} // namespace tessaly::test

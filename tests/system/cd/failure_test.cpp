@@ -1,0 +1,157 @@
+#include "system/cd/cd_fixture.h"
+
+namespace tessaly::test {
+namespace {
+
+TEST(CdRefusal, ComesBeforeAnythingIsWritten) {
+    const struct {
+        Mode mode;
+        Medium disc;
+        uint32_t blocks;
+        HRESULT result;
+    } rows[] = {
+        {Mode::Tao, UsedDisc(Closure::Finalized), 10, E_DISC_NOT_APPENDABLE},
+        {Mode::Dao, UsedDisc(Closure::OpenSession), 10, E_SESSION_NOT_APPENDABLE},
+        {Mode::Tao, sim::BlankDisc(CdR), 0, E_WRITE_FAILED},
+        {Mode::Dao, sim::BlankDisc(CdR), 0, E_FAIL},
+        {Mode::Raw, sim::BlankDisc(CdR), 0, E_FAIL},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        CdBench bench(row.mode, row.disc);
+        bench.AddSource(BLOCKTYPE_MODE1, row.blocks);
+        EXPECT_EQ(bench.Burn(), row.result);
+        EXPECT_TRUE(bench.Disc() == row.disc);
+        EXPECT_TRUE(bench.IsHandedBack());
+    }
+}
+
+TEST(CdRefusal, NeedsASessionWithTracksAndADriveThatIsFree) {
+    CdBench bench(Mode::Tao);
+    EXPECT_EQ(bench.factory->Burn(nullptr, bench.rig.agent, nullptr, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(bench.factory->Burn(bench.session, nullptr, nullptr, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(bench.Burn(), E_FAIL);
+
+    bench.AddSource(BLOCKTYPE_MODE1, 10);
+    bench.rig.agent->Open();
+    EXPECT_EQ(bench.Burn(), E_DEVICE_BUSY);
+    EXPECT_TRUE(bench.rig.agent->IsOpen());
+    bench.rig.agent->Close();
+
+    // Another job's mark stays, and so do its write parameters.
+    bench.rig.Agent<IQVDeviceBase5>()->Ex_CheckAndSetDeviceBusyState();
+    bench.Drive().ClearLog();
+    EXPECT_TRUE(FAILED(bench.Burn(BURNPARAM_TESTWRITE)));
+    EXPECT_EQ(bench.Drive().Count(Opcode::ModeSelect10), 0u);
+    EXPECT_FALSE(bench.rig.IsIdle());
+    bench.rig.Agent<IQVDeviceBase5>()->Ex_ClearDeviceBusyState();
+}
+
+TEST(CdRefusal, RawWritingChecksWhatTheDriveCannot) {
+    CdBench bench(Mode::Raw);
+    bench.AddSource(BLOCKTYPE_AUDIO, 300);
+    bench.Track(0).SetPregap(75);
+    EXPECT_EQ(bench.Burn(), E_FAIL);
+    EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+}
+
+TEST(CdRefusal, AUsedDiscIsNeverWrittenFromItsStart) {
+    for (const Mode mode : kMainModes) {
+        CdBench bench(mode, UsedDisc(Closure::Appendable));
+        bench.AddSource(BLOCKTYPE_MODE1, 10);
+        bench.Drive().FailOpcode(Opcode::ReadTrackInformation);
+        EXPECT_EQ(bench.Burn(), E_TRACK_INFO) << NameOf(mode);
+        EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+    }
+}
+
+TEST(CdFailure, ASourceThatFailsOrEndsEarlyFailsTheBurn) {
+    for (const Mode mode : kMainModes) {
+        for (const HRESULT atBreak : {E_READ_FAILED, S_OK}) {
+            SCOPED_TRACE(NameOf(mode));
+            CdBench bench(mode);
+            bench.AddSource(BLOCKTYPE_AUDIO, 20);
+            MemorySource& source = bench.AddSource(BLOCKTYPE_AUDIO, 200);
+            source.breaksAt = 199 * 2352 + 1000;
+            source.resultAtBreak = atBreak;
+            EXPECT_EQ(bench.Burn(), FAILED(atBreak) ? atBreak : E_FILE_READ);
+            EXPECT_TRUE(bench.Disc().sessions.empty());
+            EXPECT_TRUE(bench.IsHandedBack());
+        }
+    }
+}
+
+TEST(CdFailure, ASourceThatOutgrowsItsCueSheetFailsTheBurn) {
+    CdBench bench(Mode::Dao);
+    MemorySource& source = bench.AddSource(BLOCKTYPE_MODE1, 20);
+    bench.Drive().Options().acceptsCueSheet = [&](sim::ByteSpan) {
+        source.content.resize(21 * 2048);
+        return true;
+    };
+    EXPECT_EQ(bench.Burn(), E_FILE_READ);
+}
+
+TEST(CdFailure, TrackAtOnceDoesNotCutASectorToTheOtherForm) {
+    CdBench bench(Mode::Tao);
+    bench.AddSource(BLOCKTYPE_MODE2_RAW, 20).blockType = BLOCKTYPE_MODE2_FORM1;
+    EXPECT_EQ(bench.Burn(), E_BLOCK_SIZE);
+}
+
+TEST(CdFailure, ARefusedWriteAnywhereFailsTheBurn) {
+    // In raw mode 442 writes make the lead-in, 18 the program and 260 the lead-out.
+    const std::pair<Mode, size_t> rows[] = {{Mode::Tao, 0},  {Mode::Tao, 11},  {Mode::SaoWithGapData, 2},
+                                            {Mode::Sao, 11}, {Mode::Dao, 0},   {Mode::Dao, 20},
+                                            {Mode::Raw, 0},  {Mode::Raw, 445}, {Mode::Raw, 719}};
+    for (const auto& [mode, skip] : rows) {
+        SCOPED_TRACE(testing::Message() << NameOf(mode) << " after " << skip);
+        CdBench bench(mode);
+        bench.AddSource(BLOCKTYPE_AUDIO, 300);
+        if (mode == Mode::Dao)
+            bench.AddTitles({"Disc"});
+        bench.Drive().FailOpcode(Opcode::Write10, 1, sim::sense::kWriteError, skip);
+        EXPECT_TRUE(FAILED(bench.Burn()));
+        EXPECT_EQ(bench.Drive().Count(Opcode::Write10), skip + 1);
+        EXPECT_TRUE(bench.IsHandedBack());
+    }
+}
+
+TEST(CdFailure, FlushesClosesAndTheEjectSayWhenTheyAreRefused) {
+    constexpr uint32_t kStrict = BURNOPTION_FAIL_ON_FLUSH | BURNOPTION_FAIL_ON_CDTEXT;
+    const struct {
+        Mode mode;
+        Opcode opcode;
+        size_t skip;
+        size_t times;
+        HRESULT result;
+        uint32_t options = kStrict;
+    } rows[] = {
+        {Mode::Tao, Opcode::SynchronizeCache, 0, 1, E_FLUSH_CACHE_FAILED},
+        {Mode::Sao, Opcode::SynchronizeCache, 2, 1, E_FLUSH_CACHE_FAILED}, // after two refused attempts
+        {Mode::Dao, Opcode::SynchronizeCache, 0, 1, E_FLUSH_CACHE_FAILED},
+        {Mode::Raw, Opcode::SynchronizeCache, 0, 1, E_FLUSH_CACHE_FAILED},
+        {Mode::Tao, Opcode::SynchronizeCache, 0, 2, S_OK, BURNOPTION_FAIL_ON_CDTEXT},
+        {Mode::Dao, Opcode::Write10, 0, 1, S_OK, BURNOPTION_FAIL_ON_FLUSH},
+        {Mode::Tao, Opcode::CloseTrackSession, 0, 1, S_OK},
+        {Mode::Tao, Opcode::CloseTrackSession, 0, 2, E_CLOSE_TRACK_FAILED},
+        {Mode::Tao, Opcode::CloseTrackSession, 1, 1, S_OK},
+        {Mode::Tao, Opcode::CloseTrackSession, 1, 2, E_CLOSE_SESSION_FAILED},
+        {Mode::Dao, Opcode::SendOpcInformation, 0, 1, S_OK},
+        {Mode::Dao, Opcode::StartStopUnit, 0, 1, S_OK},
+        {Mode::Dao, Opcode::StartStopUnit, 0, 2, E_DEVICE_NOT_READY},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        CdBench bench(row.mode);
+        bench.AddSource(BLOCKTYPE_AUDIO, 20);
+        bench.AddTitles({"Disc"});
+        bench.rig.Agent<IQVDeviceAction>()->SetActionValue(row.options);
+        bench.Drive().FailOpcode(row.opcode, row.times, sim::sense::kInternalFailure, row.skip);
+        EXPECT_EQ(bench.Burn(), row.result) << bench.Drive().Refusals();
+        EXPECT_EQ(bench.Drive().FaultsFired(), row.times);
+        EXPECT_TRUE(FAILED(row.result) || (bench.HoldsSession() && bench.Disc().sessions.size() == 1));
+        EXPECT_TRUE(bench.IsHandedBack());
+    }
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,131 @@
+#include "system/cd/cd_fixture.h"
+
+namespace tessaly::test {
+namespace {
+
+TEST(CdSessions, AFurtherSessionGoesOnWithTheTrackNumbersAndHasNoText) {
+    for (const Mode mode : {Mode::Tao, Mode::Dao, Mode::Raw}) {
+        SCOPED_TRACE(NameOf(mode));
+        const Medium before = UsedDisc(Closure::Appendable);
+        CdBench bench(mode, before);
+        bench.AddFile(BLOCKTYPE_MODE1, 310);
+        bench.AddFile(BLOCKTYPE_MODE1, 311);
+        bench.AddTitles({"Too late"});
+
+        ASSERT_EQ(bench.Burn(BURNPARAM_DONOTEJECTAFTERBURNING), S_OK) << bench.Drive().Refusals();
+
+        EXPECT_EQ(bench.Attempts().size(), mode == Mode::Raw ? 0u : 1u);
+        ASSERT_TRUE(bench.HoldsSession());
+        EXPECT_EQ(bench.Disc().tracks.at(1).start, before.sessions[0].leadOut + 6750 + 4500 + 150);
+        EXPECT_EQ(bench.Disc().tracks.at(2).number, 3u);
+        EXPECT_EQ(bench.Disc().sessions.size(), 2u);
+        EXPECT_EQ(bench.Disc().finalized, mode == Mode::Raw);
+        EXPECT_TRUE(SameBytes(bench.Disc().TrackData(1), before.TrackData(1)));
+        EXPECT_EQ(bench.Disc().CdText(0), "");
+        EXPECT_FALSE(bench.Drive().IsTrayOpen());
+        EXPECT_TRUE(bench.IsHandedBack());
+    }
+}
+
+TEST(CdSessions, TrackAtOnceAddsToAnOpenSessionAndCanLeaveItOpen) {
+    CdBench bench(Mode::Tao, UsedDisc(Closure::OpenSession));
+    bench.AddFile(BLOCKTYPE_AUDIO, 300);
+    ASSERT_EQ(bench.Burn(BURNPARAM_OPENSESSION), S_OK) << bench.Drive().Refusals();
+    EXPECT_TRUE(bench.HoldsSession());
+    EXPECT_EQ(bench.Disc().tracks.size(), 2u);
+    EXPECT_TRUE(bench.Disc().sessions.empty());
+}
+
+TEST(CdSessions, ClosingAnOpenSessionFirstLeavesRoomForAFinalOne) {
+    for (const Mode mode : {Mode::Tao, Mode::Dao, Mode::Raw}) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode, UsedDisc(Closure::OpenSession));
+        bench.AddFile(BLOCKTYPE_MODE1, 300);
+        bench.parameters->SetMultiSessionMode(MS_FINAL);
+        ASSERT_EQ(bench.Burn(BURNPARAM_CLOSEOPENSESSIONFIRST), S_OK) << bench.Drive().Refusals();
+        EXPECT_TRUE(bench.HoldsSession());
+        EXPECT_EQ(bench.Disc().sessions.size(), 2u);
+        EXPECT_TRUE(bench.Disc().finalized);
+    }
+}
+
+TEST(CdSessions, OnlyTheFirstTrackTakesTheHostsStartAddress) {
+    for (const uint32_t address : {0u, 7u}) {
+        CdBench bench(Mode::Tao);
+        bench.AddFile(BLOCKTYPE_MODE1, 300);
+        bench.AddFile(BLOCKTYPE_MODE1, 300);
+        const HRESULT result = As<XOVIBurnFactory5>(bench.factory)
+                                   ->Burn(bench.session, bench.rig.agent, nullptr, 0, 0, 1, address, 0, 1);
+        EXPECT_EQ(SUCCEEDED(result), address == 0) << bench.Drive().Refusals();
+        EXPECT_EQ(bench.Drive().Log(Opcode::Write10).at(0).cdb[5], address);
+        EXPECT_EQ(bench.HoldsSession(), address == 0);
+    }
+}
+
+TEST(CdSessions, TrackAtOnceSendsParametersAgainOnlyWhenTheyChange) {
+    CdBench bench(Mode::Tao);
+    for (const uint32_t blockType :
+         {BLOCKTYPE_MODE1, BLOCKTYPE_MODE1_RAW, BLOCKTYPE_AUDIO, BLOCKTYPE_AUDIO, BLOCKTYPE_AUDIO})
+        bench.AddSource(blockType, 5);
+    bench.Track(4).SetPreEmphasis(TRUE);
+    std::vector<int> trackModes;
+    bench.Drive().Options().acceptsWriteParameters = [&](const sim::WriteParameters& parameters) {
+        trackModes.push_back(parameters.trackMode);
+        return true;
+    };
+    ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+    EXPECT_THAT(trackModes, ElementsAre(6, 2, 3));
+    EXPECT_EQ(bench.Disc().tracks.at(4).control, 3);
+}
+
+TEST(CdTestWrite, LeavesTheDiscAloneAndTheNextBurnReal) {
+    for (const Mode mode : kMainModes) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode);
+        bench.AddFile(BLOCKTYPE_AUDIO, 300);
+        bench.AddFile(BLOCKTYPE_AUDIO, 300);
+
+        EXPECT_EQ(bench.Burn(BURNPARAM_TESTWRITE | BURNPARAM_DONOTEJECTAFTERBURNING),
+                  mode == Mode::Raw ? E_NOTIMPL : S_OK)
+            << bench.Drive().Refusals();
+        EXPECT_EQ(bench.Drive().Count(Opcode::Write10) > 0, mode != Mode::Raw);
+        EXPECT_EQ(bench.Drive().Count(Opcode::SendOpcInformation), 0u);
+        EXPECT_TRUE(bench.Disc() == sim::BlankDisc(CdR));
+        EXPECT_FALSE(bench.Drive().CurrentWriteParameters().testWrite);
+        EXPECT_TRUE(bench.IsHandedBack());
+
+        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+        EXPECT_TRUE(bench.HoldsSession());
+    }
+}
+
+TEST(CdTestWrite, IsRefusedByADriveThatWouldRecordForReal) {
+    for (const bool namesItsFeatures : {true, false}) {
+        for (const Mode mode : kMainModes) {
+            SCOPED_TRACE(NameOf(mode));
+            CdBench bench(mode, sim::BlankDisc(CdR), {.testWrite = false});
+            bench.AddSource(BLOCKTYPE_MODE1, 10);
+            if (!namesItsFeatures)
+                bench.Drive().FailOpcode(Opcode::GetConfiguration);
+            bench.rig.Agent<IQVDeviceClient>()->SetTestWrite(1);
+            EXPECT_EQ(bench.Burn(), E_NOTIMPL);
+            EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+            EXPECT_EQ(bench.rig.Agent<IQVDeviceClient>()->GetTestWrite(), 1);
+            EXPECT_TRUE(bench.IsHandedBack());
+        }
+    }
+}
+
+TEST(CdTestWrite, DoesNotCloseAnOpenSession) {
+    for (const Mode mode : {Mode::Tao, Mode::Dao}) {
+        CdBench bench(mode, UsedDisc(Closure::OpenSession));
+        bench.AddSource(BLOCKTYPE_MODE1, 10);
+        EXPECT_EQ(bench.Burn(BURNPARAM_TESTWRITE | BURNPARAM_CLOSEOPENSESSIONFIRST), S_OK)
+            << bench.Drive().Refusals();
+        EXPECT_EQ(bench.Drive().Count(Opcode::CloseTrackSession), 0u);
+        EXPECT_TRUE(bench.Disc() == UsedDisc(Closure::OpenSession));
+    }
+}
+
+} // namespace
+} // namespace tessaly::test
