@@ -243,7 +243,8 @@ TEST_F(TapeContent, EachLayerGetsItsOwnTape) {
         if (each.control) {
             EXPECT_EQ(Slice(files[1].Data(), 0, 16), Hex(each.control));
         }
-        const Bytes layer = Slice(WithRegion(image, 0), each.layer * 64 * 2048, 64 * 2048);
+        const Bytes layer =
+            Slice(WithRegion(image, 0), each.layer * 64 * 2048, (each.layer == 0 ? 64 : 36) * 2048);
         EXPECT_TRUE(SameBytes(files.back().Data(), Filled(layer, each.layer == 0 ? 4 * 32768 : 3 * 32768)));
 
         UseCopyManagement();
@@ -272,11 +273,7 @@ TEST_F(TapeContent, DriveWithASmallTransferSizeGetsSmallerBlocksAndVerifies) {
 }
 
 TEST_F(TapeContent, SplitImageSetIsMasteredWhole) {
-    const std::string base = folder.Write("set.iso", Slice(image, 0, 31 * 2048));
-    folder.Write("set.iso.001", Slice(image, 31 * 2048, image.size()));
-    folder.Write("set.iso.000", "[OrvaneMultipleFile]\r\nTOTALFILE=2\r\n"
-                                "FILE_000_NAME=set.iso\r\nFILE_000_SIZE=63488\r\n"
-                                "FILE_001_NAME=set.iso.001\r\nFILE_001_SIZE=141312\r\n");
+    const std::string base = WriteSet(folder, "set.iso", image, {31 * 2048, 69 * 2048});
     UseCopyManagement();
     const auto whole = Master();
 

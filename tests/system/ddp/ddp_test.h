@@ -3,6 +3,7 @@
 #include "sim/tape/tape_drive.h"
 #include "support/callbacks.h"
 #include "support/dvd_video.h"
+#include "support/image_files.h"
 #include "support/rig.h"
 #include "tessaly/dlt_output.h"
 #include "tessaly/flags.h"
@@ -18,10 +19,6 @@ inline constexpr uint32_t kVerify = BURNPARAM_DLT_VERIFYAFTERWRITE;
 
 inline std::string Text(std::span<const uint8_t> bytes) {
     return {bytes.begin(), bytes.end()};
-}
-
-inline Bytes Slice(const Bytes& bytes, size_t offset, size_t count) {
-    return Bytes(bytes.begin() + offset, bytes.begin() + std::min(offset + count, bytes.size()));
 }
 
 /// One labelled file of a tape.
