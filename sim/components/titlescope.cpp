@@ -21,6 +21,13 @@ bool Exists(const std::string& root, const char* name = "") {
     return std::filesystem::exists(std::filesystem::path(root) / name, ignored);
 }
 
+/// Windows does not mount a simulated drive, so a folder beside the library stands for the root of "R:\":
+/// the one named "drive-R".
+std::string Mounted(const std::string& path) {
+    const std::string folder = LibraryFolder() + "drive-" + path.substr(0, 1);
+    return path.size() == 3 && path.ends_with(":\\") && Exists(folder) ? folder : path;
+}
+
 DvdVobRange Encode(const VideoExtent& extent) {
     DvdVobRange range;
     PutNumber(range.first, 0, 4, extent.first);
@@ -32,8 +39,9 @@ DvdVobRange Encode(const VideoExtent& extent) {
 class DvdParser final
     : public StandIn<IDvdParser, IDvdDiscParser, IDvdImageInfo, IDvdVolumeInfo, IDvdLayerInfo> {
 public:
-    HRESULT Open(const char* path, uint32_t flags) override {
-        REPORT_CALL("Open(%s, 0x%x)", path, flags);
+    HRESULT Open(const char* name, uint32_t flags) override {
+        REPORT_CALL("Open(%s, 0x%x)", name, flags);
+        const std::string path = Mounted(name);
         m_kind = 0;
         m_volume.reset();
         try {
@@ -136,8 +144,8 @@ class DvdParser2 final : public StandIn<IDvdDiscParser2> {
 public:
     HRESULT Open(const char* root, uint32_t flags) override {
         REPORT_CALL("Open2(%s, 0x%x)", root, flags);
-        m_hasVideo = Exists(root, "VIDEO_RM");
-        return Exists(root) ? S_OK : E_FILE_OPEN;
+        m_hasVideo = Exists(Mounted(root), "VIDEO_RM");
+        return Exists(Mounted(root)) ? S_OK : E_FILE_OPEN;
     }
 
     HRESULT GetVideoInfo(uint8_t* info, uint32_t flags) override {

@@ -133,10 +133,12 @@ void command::ReadSubChannel(Drive& drive, Request& request) {
         CheckCdb(format == kIsrcFormat && track != medium.tracks.end(), "no such format or track");
         AddCode(reply.U8(cd::kAdrIsrc << 4 | track->control).U8(track->number).U8(0), track->isrc);
     }
-    // Without SubQ only the header comes; many drives put the data's length in it, and hosts ask so.
+    // Without SubQ only the header comes, with a data length of 0.
     const size_t allocation = request.U16(7);
-    request.Send(reply.SetLength(2, 2).Data(),
-                 request.Has(2, kSubQ) ? allocation : std::min(allocation, kHeaderSize));
+    if (request.Has(2, kSubQ))
+        request.Send(reply.SetLength(2, 2).Data(), allocation);
+    else
+        request.Send(reply.Data(), std::min(allocation, kHeaderSize));
 }
 
 } // namespace tessaly::sim

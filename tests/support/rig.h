@@ -8,6 +8,10 @@
 
 namespace tessaly::test {
 
+struct DriveLetter {
+    const char* name;
+};
+
 /// A simulated drive as a host sets one up: the unit, its device-command object and the agent.
 template <class Unit>
 class RigOf {
@@ -15,8 +19,12 @@ public:
     /// `arguments` are those of the unit's constructor. The library must outlive the rig.
     template <class... Arguments>
     explicit RigOf(const Library& library, Arguments&&... arguments)
+        : RigOf(library, DriveLetter{"R:"}, std::forward<Arguments>(arguments)...) {}
+
+    template <class... Arguments>
+    RigOf(const Library& library, DriveLetter letter, Arguments&&... arguments)
         : drive(std::make_shared<Unit>(std::forward<Arguments>(arguments)...)),
-          device(host::CreateDeviceObject(drive, "R:")) {
+          device(host::CreateDeviceObject(drive, letter.name)) {
         Require(library.Create<XOVIDeviceMgr>(CLSID_OVXBurnCom)->CreateDeviceAgent(device.Get(), &agent));
         Require(agent ? S_OK : E_POINTER);
     }

@@ -10,7 +10,12 @@ namespace tessaly {
 inline constexpr int kCommandOk = 1;
 
 inline constexpr uint8_t kSenseNotReady = 0x02;
+inline constexpr uint8_t kSenseMediumError = 0x03;
+inline constexpr uint8_t kSenseHardwareError = 0x04;
+inline constexpr uint8_t kSenseIllegalRequest = 0x05;
+inline constexpr uint8_t kSenseBlankCheck = 0x08;
 inline constexpr uint8_t kAscNoMedium = 0x3A;
+inline constexpr uint8_t kAscInternalFailure = 0x44;
 
 // Mode pages.
 inline constexpr uint8_t kPageWriteParameters = 0x05;

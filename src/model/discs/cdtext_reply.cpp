@@ -81,8 +81,7 @@ HRESULT DecodeCDText(ByteView reply, DiscCDText& result) {
         return Fail(E_CDTEXT_READ);
 
     TextJoiner joiner(result.entries);
-    for (size_t offset = 0; packs.Has(offset, sizeof(CDTextPack)); offset += sizeof(CDTextPack)) {
-        const ByteView pack = packs.Sub(offset, sizeof(CDTextPack));
+    for (const ByteView pack : packs.Records(sizeof(CDTextPack))) {
         const uint32_t packType = pack.U8(offsetof(CDTextPack, packType));
         if (packType == SIZE_INFO) {
             DiscCDText::SizeInfoPack& info = result.sizeInfo.emplace_back();

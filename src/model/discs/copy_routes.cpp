@@ -68,14 +68,14 @@ HRESULT CXDiscManager::EstimateCopySize(uint32_t copyFlags, IQVDeviceBase* targe
 
 HRESULT CXDiscManager::CopyTracksToFiles(const char* pattern, const CopyJob& job) {
     LogSection({.stamped = true, .share = Share::LogSubStep}, "## Begin to Copy track to file.");
-    return SaveTracks([&] { return CXDiscManagerBase::CopyTracksToFiles(pattern, job); });
+    return SaveLocked([&] { return CXDiscManagerBase::CopyTracksToFiles(pattern, job); });
 }
 
 HRESULT CXDiscManager::WriteDiscImage(const char* path, const CopyJob& job) {
-    return SaveTracks([&] { return CXDiscManagerBase::WriteDiscImage(path, job); });
+    return SaveLocked([&] { return CXDiscManagerBase::WriteDiscImage(path, job); });
 }
 
-HRESULT CXDiscManager::SaveTracks(const std::function<HRESULT()>& save) {
+HRESULT CXDiscManager::SaveLocked(const std::function<HRESULT()>& save) {
     return IsPacketWritten() || IsMultiSessionDvd() ? Fail(E_NOTIMPL) : WithMediumLocked(save);
 }
 

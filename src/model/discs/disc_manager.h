@@ -80,7 +80,7 @@ private:
     HRESULT CopyByBestRoute(IQVDeviceBase* target, const CopyJob& job);
     HRESULT WithMediumLocked(const std::function<HRESULT()>& work);
     HRESULT SetMediumLock(BOOL lock);
-    HRESULT SaveTracks(const std::function<HRESULT()>& save);
+    HRESULT SaveLocked(const std::function<HRESULT()>& save);
 
     Drive m_drive;
     /// Engaged from the first parse on.

@@ -161,9 +161,10 @@ private:
         // Most tracks have no ISRC, which the track refuses.
         track->SetISRC(std::string(FieldText(record.isrc)).c_str());
         track->SetPregap(PregapOf(record));
+        if (m_source.IsCd())
+            track->SetCopyPermitted((record.control & CONTROL_COPY_PERMITTED) != 0);
         if (record.kind == BLOCKTYPE_AUDIO) {
             track->SetPreEmphasis((record.control & CONTROL_PREEMPHASIS) != 0);
-            track->SetCopyPermitted((record.control & CONTROL_COPY_PERMITTED) != 0);
             track->SetChannelMode((record.control & CONTROL_FOUR_CHANNELS) != 0);
         }
         return S_OK;

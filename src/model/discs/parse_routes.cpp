@@ -1,22 +1,17 @@
 // The ways to a disc's list of tracks, and what is read along with it.
 
 #include "cdformat/sector_mode.h"
+#include "device/mmc/codes.h"
+#include "device/quirks.h"
 #include "model/discs/cdtext_reply.h"
 #include "model/discs/disc_manager.h"
 #include "runtime/component_loader.h"
-#include "tessaly/components/quirk_table.h"
 
 namespace tessaly {
 namespace {
 
 constexpr uint32_t kTableSize = 8192;
 constexpr uint32_t kDvdTimeoutSeconds = 300;
-constexpr uint8_t kAddressIsTrack = 1;
-
-// The formats of READ TOC/PMA/ATIP.
-constexpr uint8_t kFormatToc = 0;
-constexpr uint8_t kFormatFullToc = 2;
-constexpr uint8_t kFormatCDText = 5;
 
 /// The blocks of a track whose sector mode is looked at, until one can be read.
 constexpr uint32_t kModeProbes[] = {3, 4, kVolumeDescriptorBlock};
@@ -46,7 +41,7 @@ uint32_t CXDiscManager::PrepareReply(uint32_t wanted) {
 }
 
 bool CXDiscManager::ReadToc(bool asTime, uint8_t format, uint8_t track) {
-    const uint32_t wanted = format == kFormatCDText ? m_reply.Size() : kTableSize;
+    const uint32_t wanted = format == kTocFormatCdText ? m_reply.Size() : kTableSize;
     return AttemptTwice(
         [&] { return m_drive->ReadTocPmaAtip(m_reply.Data(), PrepareReply(wanted), asTime, format, track); });
 }
@@ -58,7 +53,7 @@ HRESULT CXDiscManager::ReadTrackList(bool isDvd) {
         if (isDvd)
             m_drive->SetCommandTimeout(kDvdTimeoutSeconds);
         const bool read = AttemptTwice([&] {
-            return m_drive->ReadTrackInformation(m_reply.Data(), PrepareReply(kTableSize), kAddressIsTrack,
+            return m_drive->ReadTrackInformation(m_reply.Data(), PrepareReply(kTableSize), kAddressByTrack,
                                                  number);
         });
         // Only a track that the drive denies having may be missing from a copy.
@@ -99,7 +94,7 @@ HRESULT CXDiscManager::ParseByToc() {
     if (m_source.trackCount == 0)
         return Fail(E_DISC_EMPTY);
     std::optional<TableOfContents> toc;
-    if (ReadToc(false, kFormatToc, 1))
+    if (ReadToc(false, kTocFormatTracks, 1))
         toc = DecodeToc(m_reply.Span(), m_source.Has(DISCINFO_CDXA), false);
     if (!toc)
         return Fail(E_TRACK_INFO);
@@ -117,10 +112,10 @@ HRESULT CXDiscManager::ParseByFullToc() {
 
     const bool isXa = m_source.Has(DISCINFO_CDXA);
     std::optional<TableOfContents> toc;
-    if (ReadToc(true, kFormatFullToc, 0))
+    if (ReadToc(true, kTocFormatFull, 0))
         toc = DecodeFullToc(m_reply.Span(), isXa);
     // The plain table runs a CD's sessions together; track information keeps them apart.
-    else if ((m_source.sessionCount < 2 || !m_source.IsCd()) && ReadToc(true, kFormatToc, 0))
+    else if ((m_source.sessionCount < 2 || !m_source.IsCd()) && ReadToc(true, kTocFormatTracks, 0))
         toc = DecodeToc(m_reply.Span(), isXa, true);
     if (!toc)
         return Fail(E_FORMAT_FAILED);
@@ -150,19 +145,11 @@ void CXDiscManager::RefineTrackKinds() {
 }
 
 HRESULT CXDiscManager::AskSkipSubChannel(bool& skip) {
-    char vendor[DEVICE_TEXT_SIZE] = {};
-    char product[DEVICE_TEXT_SIZE] = {};
-    char revision[DEVICE_TEXT_SIZE] = {};
-    RETURN_IF_FAILED(m_drive->GetVendor(vendor));
-    RETURN_IF_FAILED(m_drive->GetProduct(product));
-    RETURN_IF_FAILED(m_drive->GetRevision(revision));
-
-    ComPtr<IQVDeviceQuirkTable> table;
-    char answer[128] = {};
-    uint32_t length = sizeof answer;
-    skip = SUCCEEDED(CreateComponent(CLSID_QuirkTable, table)) &&
-           SUCCEEDED(table->Lookup(vendor, product, revision, QUIRK_SKIP_SUBCHANNEL, answer, &length, 1)) &&
-           EqualsIgnoringCase(FieldText(answer), "yes");
+    DriveModel model;
+    RETURN_IF_FAILED(model.Read(*m_drive));
+    if (ComPtr<IQVDeviceQuirkTable> table; SUCCEEDED(CreateComponent(CLSID_QuirkTable, table)))
+        skip =
+            AsYesOrNo(LookupQuirk(*table.Get(), model, QUIRK_SKIP_SUBCHANNEL).value_or("")).value_or(false);
     return S_OK;
 }
 
@@ -205,7 +192,7 @@ std::string CXDiscManager::ReadSubChannelCode(SubChannelFormat format, uint32_t 
 
 HRESULT CXDiscManager::ReadCDText() {
     m_source.texts.clear();
-    if (!ReadToc(true, kFormatCDText, 0) && !ReadToc(false, kFormatCDText, 0))
+    if (!ReadToc(true, kTocFormatCdText, 0) && !ReadToc(false, kTocFormatCdText, 0))
         return Fail(E_NO_CDTEXT);
     DiscCDText text;
     RETURN_IF_FAILED(DecodeCDText(m_reply.Span(), text));

@@ -31,11 +31,7 @@ struct Entries {
 };
 
 std::vector<ByteView> Descriptors(ByteView reply, size_t size) {
-    const ByteView body = reply.Sub(0, reply.Be16(0) + kLengthFieldSize).Sub(kHeaderSize);
-    std::vector<ByteView> descriptors;
-    for (size_t offset = 0; body.Has(offset, size); offset += size)
-        descriptors.push_back(body.Sub(offset, size));
-    return descriptors;
+    return reply.Sub(0, reply.Be16(0) + kLengthFieldSize).Sub(kHeaderSize).Records(size);
 }
 
 bool IsTrackNumber(uint8_t number) {

@@ -1,15 +1,12 @@
 #include "model/sources/drive_reading.h"
 
+#include "device/mmc/codes.h"
+
 namespace tessaly {
 namespace {
 
 constexpr uint32_t kDefaultTransferSize = 65536;
 constexpr uint32_t kAlignmentRoom = 128;
-
-constexpr uint8_t kSenseMediumError = 0x3;
-constexpr uint8_t kSenseHardwareError = 0x4;
-constexpr uint8_t kSenseBlankCheck = 0x8;
-constexpr uint8_t kAscInternalFailure = 0x44;
 
 } // namespace
 

@@ -12,8 +12,6 @@ inline constexpr uint8_t kReadWholeSector = 0xF8;
 inline constexpr uint8_t kReadUserData = 0x10;
 inline constexpr uint8_t kAnySectorType = 0;
 
-inline constexpr uint8_t kSenseIllegalRequest = 0x5;
-
 /// The unreadable blocks that end a track written track-at-once.
 inline constexpr uint32_t kRunOutBlocks = 2;
 

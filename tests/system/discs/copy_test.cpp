@@ -1,0 +1,222 @@
+#include "support/wav_file.h"
+#include "system/discs/source_discs.h"
+
+namespace tessaly::test {
+namespace {
+
+using sim::Opcode;
+
+sim::Medium BlankLike(const sim::Medium& disc) {
+    return sim::BlankDisc(disc.IsCd() ? MediumKind::CdR : MediumKind::DvdR);
+}
+
+struct Original {
+    const char* name;
+    sim::Medium (*make)();
+};
+
+class RoundTrip : public testing::TestWithParam<std::tuple<Original, uint32_t>> {
+protected:
+    Library library;
+    const sim::Medium original = std::get<Original>(GetParam()).make();
+    const sim::RecorderOptions options = WithTransferSize(std::get<uint32_t>(GetParam()));
+    const Rig source{library, original, options};
+};
+
+TEST_P(RoundTrip, OnTheFly) {
+    const Rig target(library, BlankLike(original));
+    const Manager manager(library, source);
+    source.drive->SetHook([&](const host::Command& command) {
+        const auto opcode = static_cast<Opcode>(command.cdb[0]);
+        EXPECT_TRUE((opcode != Opcode::ReadCd && opcode != Opcode::Read10) || source.drive->IsLocked());
+        return std::nullopt;
+    });
+    ASSERT_EQ(manager.CopyTo(target), S_OK) << target.drive->Refusals();
+    EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
+    EXPECT_TRUE(target.IsIdle());
+    EXPECT_TRUE(target.drive->IsTrayOpen());
+    EXPECT_FALSE(source.drive->IsLocked());
+}
+
+TEST_P(RoundTrip, ThroughAnImage) {
+    const TempFolder folder;
+    const std::string path = folder.Path("disc.ixb");
+    const Manager disc(library, source);
+    ASSERT_EQ(disc.WriteImage(path), S_OK) << source.drive->Refusals();
+
+    const Manager image(library);
+    ASSERT_EQ(image.Get<IQVDiscManager3>()->OpenImageFile(path.c_str(), 0, 0), S_OK);
+    EXPECT_EQ(image.Tracks(), disc.Tracks());
+    const Rig target(library, BlankLike(original), options);
+    ASSERT_EQ(image.CopyTo(target), S_OK) << target.drive->Refusals();
+    EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, RoundTrip,
+                         testing::Combine(testing::Values(Original{"Audio", AudioCd},
+                                                          Original{"Mixed", MixedCd}, Original{"Xa", XaCd},
+                                                          Original{"TwoSessions", TwoSessionCd},
+                                                          Original{"Dvd", Dvd}),
+                                          testing::Values(32u * 1024, 256u * 1024)),
+                         [](const auto& row) {
+                             return std::get<Original>(row.param).name +
+                                    std::to_string(std::get<uint32_t>(row.param) / 1024);
+                         });
+
+class Copy : public testing::Test {
+protected:
+    Library library;
+};
+
+TEST_F(Copy, FilesComeBackFromTheCopyOfTheirImage) {
+    const TempFolder folder;
+    const Bytes data = Noise(2048 * 311, 1);
+    const Bytes wav = MakeWav(Noise(2352 * 322, 2));
+    const auto sessions = library.Create<XOVIBurnDataMgr>(CLSID_OVXBurnCom);
+    IQVTrackMgr* session = nullptr;
+    IQVTrack* track = nullptr;
+    Require(sessions->CreateBurnData(&session));
+    Require(session->CreateTrack(&track));
+    Require(track->SetSourceFile(folder.Write("in.iso", data).c_str(), BLOCKTYPE_MODE1, SUBCHANNEL_NONE));
+    Require(session->CreateTrack(&track));
+    Require(track->SetSourceFile(folder.Write("in.wav", wav).c_str(), BLOCKTYPE_AUDIO, SUBCHANNEL_NONE));
+    track->SetPregap(150);
+    Require(session->SetCDTextLanguage(0, 9));
+    Require(session->SetCDTextLanguage(1, 0x69));
+    Require(session->SetCDTextItem(2, kTitle, 0, "Song"));
+    Require(As<IQVTrackMgrEx2>(session)->SetCDTextItemW(2, kTitle, 1, L"\x89CC\x3000"));
+    As<IQVSessionParameter>(session)->SetWriteMethod(WRITEMETHOD_DAO);
+
+    const Rig first(library, sim::BlankDisc(MediumKind::CdR));
+    const Rig second(library, sim::BlankDisc(MediumKind::CdRw));
+    const std::string image = folder.Path("disc.ixb");
+    Require(As<XOVIBurnFactory>(sessions)->Burn(session, first.agent, nullptr,
+                                                BURNPARAM_DONOTEJECTAFTERBURNING, 0));
+    Require(Manager(library, first).WriteImage(image));
+    Require(As<XOVIBurnFactory2>(sessions)->BurnImageFile(image.c_str(), second.agent, nullptr,
+                                                          BURNPARAM_DONOTEJECTAFTERBURNING, 0));
+    EXPECT_TRUE(SameDisc(second.drive->Disc(), first.drive->Disc()));
+    EXPECT_EQ(second.drive->Disc().cdTextPacks, first.drive->Disc().cdTextPacks);
+
+    const Manager manager(library, second);
+    ASSERT_EQ(manager.basic->CopyTracksToFiles(folder.Path("out%d").c_str(), nullptr, 0, nullptr, nullptr, 0,
+                                               IMAGEOPTION_OWN_BLOCK_FORMAT),
+              S_OK);
+    EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out0")), data));
+    EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out1")), wav));
+    EXPECT_EQ(manager.Text(2), "Song");
+    wchar_t wide[8] = {};
+    int32_t size = sizeof wide;
+    EXPECT_EQ(manager.Get<IQVAccess_CDText2>()->GetCDTextItemW(2, 1, kTitle, wide, &size), S_OK);
+    EXPECT_STREQ(wide, L"\x89CC\x3000");
+    EXPECT_EQ(size, 3);
+}
+
+TEST_F(Copy, KeepsALateFirstTrackAndAnOpenDiscAsTheyAre) {
+    const sim::CdTrack data = Track(SectorFormat::Mode1, 310);
+    const sim::Medium originals[] = {
+        sim::MakeCd({.tracks = {Track(SectorFormat::Audio, 310, 182), Track(SectorFormat::Audio, 300)}}),
+        sim::MakeCd({.tracks = {data}}, MediumKind::CdR, sim::Closure::Appendable),
+        sim::MakeCd({.tracks = {AtOnce(data), AtOnce(data)}}, MediumKind::CdR, sim::Closure::OpenSession),
+    };
+    for (const sim::Medium& original : originals) {
+        const Rig source(library, original);
+        const Rig target(library, BlankLike(original));
+        ASSERT_EQ(Manager(library, source).CopyTo(target), S_OK) << target.drive->Refusals();
+        EXPECT_TRUE(SameDisc(target.drive->Disc(), original)) << &original - originals;
+    }
+}
+
+TEST_F(Copy, ASelectionTakesItsTextsAlong) {
+    const Rig source(library, AudioCd());
+    const Rig target(library, sim::BlankDisc(MediumKind::CdR));
+    ASSERT_EQ(Manager(library, source).CopyTo(target, BURNPARAM_KEEPDISCOPEN, {2, 0}), S_OK);
+    const sim::Medium& copy = target.drive->Disc();
+    ASSERT_EQ(copy.tracks.size(), 2u);
+    EXPECT_TRUE(SameBytes(copy.TrackData(1), source.drive->Disc().TrackData(3)));
+    EXPECT_TRUE(SameBytes(copy.TrackData(2), source.drive->Disc().TrackData(1)));
+    EXPECT_EQ(copy.CdText(2), "Low Tide");
+    EXPECT_EQ(copy.tracks[0].isrc, "DEXYZ9912345");
+    EXPECT_FALSE(copy.finalized);
+}
+
+TEST_F(Copy, HandsADualLayerSplitOn) {
+    sim::Medium original = sim::DataDisc(MediumKind::DvdPlusRDl, Noise(2048 * 640));
+    original.layerSplit = 400;
+    original.layerSplitFixed = true;
+    const Rig source(library, original);
+    const Rig target(library, sim::BlankDisc(MediumKind::DvdPlusRDl));
+    ASSERT_EQ(Manager(library, source).CopyTo(target), S_OK) << target.drive->Refusals();
+    EXPECT_EQ(target.drive->Disc().layerSplit, 400);
+    EXPECT_TRUE(SameBytes(target.drive->Disc().UserData(0, 640), original.TrackData(1)));
+}
+
+TEST_F(Copy, ATestLeavesTheDiscAndTheTestWriteFlagAsTheyWere) {
+    for (const sim::Medium& original : {AudioCd(), TwoSessionCd()}) {
+        const Rig source(library, original);
+        const Rig target(library, BlankLike(original));
+        EXPECT_EQ(Manager(library, source).CopyTo(target, BURNPARAM_TESTWRITE), S_OK)
+            << target.drive->Refusals();
+        EXPECT_GT(target.drive->Count(Opcode::Write10), 0u);
+        EXPECT_EQ(target.drive->Disc(), BlankLike(original));
+        EXPECT_EQ(target.Agent<IQVDeviceClient>()->GetTestWrite(), 0);
+    }
+}
+
+TEST_F(Copy, RefusesBeforeAnythingIsWritten) {
+    const Rig source(library, AudioCd());
+    const Rig blank(library, sim::BlankDisc(MediumKind::CdR));
+    const Rig used(library, sim::DataDisc(MediumKind::CdR, Noise(2048 * 300), sim::Closure::Appendable));
+    const Manager manager(library, source);
+    used.Agent<IQVDeviceAction>()->SetActionValue(BURNOPTION_FAIL_ON_FLUSH);
+    EXPECT_EQ(manager.CopyTo(used, BURNPARAM_END_WHENFAILTOWRITECDTEXT), E_DISC_NOT_APPENDABLE);
+    EXPECT_EQ(used.Agent<IQVDeviceAction>()->GetActionValue(), 6u);
+    EXPECT_EQ(manager.CopyTo(blank, 0, {0, 3}), E_INVALIDARG);
+    EXPECT_EQ(manager.basic->CopyDisc(nullptr, nullptr, 0, nullptr, nullptr, 0, 0), E_DEVICE_BUSY);
+    EXPECT_EQ(manager.CopyTo(source), E_DEVICE_BUSY);
+    EXPECT_FALSE(source.drive->IsLocked());
+    source.drive->FailOpcode(Opcode::PreventAllowRemoval);
+    EXPECT_EQ(manager.CopyTo(blank), E_FAIL);
+    EXPECT_EQ(blank.drive->Count(Opcode::Write10) + used.drive->Count(Opcode::Write10), 0u);
+    EXPECT_TRUE(blank.IsIdle());
+    EXPECT_TRUE(used.IsIdle());
+}
+
+TEST_F(Copy, AnUnreadableSectorFailsEveryKindOfCopy) {
+    const TempFolder folder;
+    for (sim::Medium original : {AudioCd(), TwoSessionCd(), Dvd()}) {
+        original.unreadable = {original.tracks.back().start + 100};
+        const Rig source(library, original);
+        const Rig target(library, BlankLike(original));
+        const Manager manager(library, source);
+        EXPECT_EQ(manager.CopyTo(target), E_READ_FAILED);
+        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), E_READ_FAILED);
+        EXPECT_EQ(
+            manager.basic->CopyTracksToFiles(folder.Path("%d").c_str(), nullptr, 0, nullptr, nullptr, 0, 0),
+            E_READ_FAILED);
+        EXPECT_TRUE(target.IsIdle());
+        EXPECT_FALSE(source.drive->IsLocked());
+    }
+}
+
+TEST_F(Copy, ReadsADvdOnceForSeveralDrivesAndTellsTheOutcomeOfEach) {
+    const Rig source(library, Dvd(), WithTransferSize(32 * 1024));
+    const Rig minus(library, sim::BlankDisc(MediumKind::DvdR));
+    const Rig broken(library, sim::BlankDisc(MediumKind::DvdR));
+    const Rig plus(library, sim::BlankDisc(MediumKind::DvdPlusR), WithTransferSize(256 * 1024));
+    broken.drive->FailOpcode(Opcode::Write10, sim::kForGood, sim::sense::kWriteError, 3);
+    const auto duplicator = Manager(library, source).Get<IQVDiscDup>();
+    source.drive->ClearLog();
+
+    IQVDeviceBase* targets[] = {minus.agent, broken.agent, plus.agent};
+    uint32_t results[] = {1, 1, 1};
+    EXPECT_EQ(duplicator->CopyToDiscs(0, targets, nullptr, 0, nullptr, nullptr, results, 0, 0), E_INVALIDARG);
+    ASSERT_EQ(duplicator->CopyToDiscs(3, targets, nullptr, 0, nullptr, nullptr, results, 0, 0), S_OK);
+    EXPECT_THAT(results, testing::ElementsAre(0u, testing::Ge(0x80000000u), 0u));
+    EXPECT_TRUE(SameDisc(minus.drive->Disc(), Dvd()));
+    EXPECT_TRUE(SameBytes(plus.drive->Disc().UserData(0, 528), Dvd().TrackData(1)));
+    EXPECT_EQ(source.drive->Count(Opcode::Read10), 528u / 16);
+}
+
+} // namespace
+} // namespace tessaly::test

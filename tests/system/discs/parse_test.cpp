@@ -1,0 +1,239 @@
+#include "support/callbacks.h"
+#include "system/discs/source_discs.h"
+
+namespace tessaly::test {
+namespace {
+
+using sim::Opcode;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr SectorFormat kAudio = SectorFormat::Audio;
+constexpr SectorFormat kMode1 = SectorFormat::Mode1;
+
+const std::vector<TrackRow> kAudioTracks = {{0, 400, 0, 0, 1}, {625, 351, 225, 0, 1}, {976, 333, 0, 0, 1}};
+const std::vector<TrackRow> kTwoSessionTracks = {
+    {0, 330, 0, 0, 1}, {480, 315, 150, 0, 1}, {12195, 350, 0, 6, 2}, {12697, 320, 150, 6, 2}};
+
+/// Refuses the commands with this code for which `refuse` answers true.
+void Refuse(const Rig& rig, Opcode opcode, std::function<bool(sim::ByteSpan cdb)> refuse) {
+    rig.drive->SetHook([=](const host::Command& command) -> std::optional<host::Reply> {
+        if (command.cdb[0] != static_cast<uint8_t>(opcode) || !refuse(command.cdb))
+            return std::nullopt;
+        return host::Reply{.status = host::Status::CheckCondition,
+                           .sense = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24}};
+    });
+}
+
+class Parse : public testing::Test {
+protected:
+    std::vector<TrackRow> TracksOf(const sim::Medium& disc, const sim::RecorderOptions& options = {}) {
+        const Rig rig(library, disc, options);
+        return Manager(library, rig).Tracks();
+    }
+
+    Library library;
+};
+
+TEST_F(Parse, FindsTracksPausesCodesAndTexts) {
+    const Rig rig(library, AudioCd(), WithTransferSize(16 * 1024));
+    {
+        const Manager manager(library, rig);
+        EXPECT_EQ(manager.Tracks(), kAudioTracks);
+        EXPECT_EQ(manager.Kind(), DISCSOURCE_TRACKS);
+        EXPECT_EQ(manager.Isrc(0) + manager.Isrc(1) + manager.Isrc(2), "USABC2400001DEXYZ9912345");
+        EXPECT_EQ(manager.Text(0), "Songs from the Flats");
+        EXPECT_EQ(manager.Text(3), "A Rather Longer Title");
+        EXPECT_EQ(manager.Text(0, kPerformer), "The Waders");
+        EXPECT_TRUE(rig.agent->IsOpen());
+        EXPECT_EQ(Manager(library).basic->OpenDisc(rig.agent, 0), E_DEVICE_BUSY);
+        EXPECT_TRUE(rig.agent->IsOpen());
+
+        const auto text = manager.Get<IQVAccess_CDText3>();
+        wchar_t wide[8];
+        char small[8];
+        int32_t size = sizeof small;
+        uint32_t code = 9;
+        EXPECT_EQ(text->GetCDTextItem(0, 0, kTitle, small, &size), E_INVALIDARG);
+        EXPECT_EQ(text->GetCDTextItemW(1, 0, kTitle, wide, &size), E_CDTEXT_DOUBLE_BYTE);
+        EXPECT_EQ(text->GetCDTextItem(4, 0, kTitle, nullptr, nullptr), E_INVALIDARG);
+        EXPECT_EQ(text->GetCDTextItemInfo(0, 8, kTitle, &code), E_INVALIDARG);
+        EXPECT_EQ(text->GetCDTextItem(1, 1, kTitle, small, &size), S_OK);
+        EXPECT_EQ(size, 0);
+        EXPECT_EQ(text->GetCDTextItemInfo(1, 0, kTitle, &code), S_OK);
+        EXPECT_EQ(code, 0u);
+    }
+    EXPECT_TRUE(rig.IsIdle());
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
+}
+
+TEST_F(Parse, CorrectsTheLengthsOfTheTableOfContents) {
+    sim::CdTrack blankEnd = Track(kMode1, 300, 0, 2);
+    blankEnd.length = 350;
+    const struct {
+        const char* name;
+        std::vector<sim::CdTrack> tracks;
+        std::vector<TrackRow> expected;
+    } cases[] = {
+        {"a pause of 152 rounds down",
+         {Track(kAudio, 400), Track(kAudio, 300, 152)},
+         {{0, 402, 0, 0, 1}, {552, 300, 150, 0, 1}}},
+        {"a pause of 155 rounds up",
+         {Track(kAudio, 400), Track(kAudio, 300, 155)},
+         {{0, 330, 0, 0, 1}, {555, 300, 225, 0, 1}}},
+        {"but never into data",
+         {Track(kMode1, 400), Track(kAudio, 300, 155)},
+         {{0, 405, 0, 2, 1}, {555, 300, 150, 0, 1}}},
+        {"a track keeps four seconds",
+         {Track(kAudio, 250), Track(kAudio, 300, 150)},
+         {{0, 300, 0, 0, 1}, {400, 300, 100, 0, 1}}},
+        {"the last track loses just its run-out", {AtOnce(Track(kMode1, 400))}, {{0, 400, 0, 2, 1}}},
+        {"a later session loses two empty blocks",
+         {Track(kAudio, 300), blankEnd},
+         {{0, 300, 0, 0, 1}, {11700, 348, 0, 2, 2}}},
+        {"but none with content",
+         {Track(kAudio, 300), Track(kMode1, 350, 0, 2)},
+         {{0, 300, 0, 0, 1}, {11700, 350, 0, 2, 2}}},
+        {"XA without a descriptor keeps its form",
+         {Track(SectorFormat::XaForm1, 300), Track(SectorFormat::XaForm2, 300, 150)},
+         {{0, 300, 0, 4, 1}, {450, 300, 150, 5, 1}}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(TracksOf(sim::MakeCd({.tracks = row.tracks})), row.expected) << row.name;
+    EXPECT_EQ(TracksOf(TwoSessionCd()), kTwoSessionTracks);
+}
+
+TEST_F(Parse, ADataTrackStaysDataWhenItsProbeSectorIsUnreadable) {
+    sim::Medium disc = XaCd();
+    disc.unreadable = {3};
+    EXPECT_THAT(TracksOf(disc), ElementsAre(TrackRow(0, 310, 0, 6, 1), TrackRow(460, 340, 150, 6, 1)));
+}
+
+TEST_F(Parse, UsesWhateverTheDriveOffers) {
+    sim::RecorderOptions options;
+    options.readsRawSubChannel = false;
+    EXPECT_EQ(TracksOf(AudioCd(), options), kAudioTracks);
+
+    const Rig bare(library, AudioCd());
+    Refuse(bare, Opcode::ReadCd, [](sim::ByteSpan cdb) { return cdb[9] != 0 && cdb[10] != 0; });
+    EXPECT_EQ(Manager(library, bare).Tracks(), kAudioTracks);
+
+    for (const auto& [disc, tracks] :
+         {std::pair(AudioCd(), kAudioTracks), {TwoSessionCd(), kTwoSessionTracks}}) {
+        const Rig rig(library, disc);
+        Refuse(rig, Opcode::ReadToc, [](sim::ByteSpan cdb) { return cdb[2] == 2; });
+        EXPECT_EQ(Manager(library, rig).Tracks(), tracks) << "without the full TOC";
+    }
+
+    options.readsFormattedQ = false;
+    const Rig blind(library, AudioCd(), options);
+    EXPECT_EQ(Manager(library).basic->OpenDisc(blind.agent, 0), E_READ_FAILED);
+}
+
+TEST_F(Parse, AFilterLeavesTheOtherTracksTheirLengthsAndTexts) {
+    const Rig rig(library, MixedCd());
+    EXPECT_THAT(Manager(library, rig, 0, PARSE_DATA_ONLY).Tracks(), ElementsAre(TrackRow(0, 320, 0, 2, 1)));
+    {
+        const Manager audio(library, rig, 0, PARSE_AUDIO_ONLY);
+        EXPECT_THAT(audio.Tracks(), ElementsAre(TrackRow(470, 310, 150, 0, 1), TrackRow(855, 305, 75, 0, 1)));
+        EXPECT_EQ(audio.Text(1), "Theme");
+    }
+    const Manager plain(library, CLSID_OVXAudioCDManager);
+    ASSERT_EQ(plain.Get<IQVDiscManager3>()->OpenDisc(rig.agent, 0, PARSE_AUDIO_ONLY), S_OK);
+    EXPECT_EQ(plain.basic->GetTrackCount(), 3);
+    void* missing = nullptr;
+    EXPECT_EQ(plain.basic->QueryInterface(IID_IQVDiscDup, &missing), E_NOINTERFACE);
+}
+
+TEST_F(Parse, ReadsNoCodesWhenTheHostOrTheQuirkTableSaysSo) {
+    const Rig rig(library, AudioCd());
+    const Manager manager(library, rig, OPENOPTION_NO_ISRC | OPENOPTION_NO_MCN);
+    EXPECT_EQ(rig.drive->Count(Opcode::ReadSubChannel), 0u);
+
+    const Installation folder{"quirkbook.dll"};
+    folder.Write("OCDCfg.dat", "TESSALY|SIM RECORDER|1.00|4=Yes\n");
+    const Library withTable(folder.ModulePath());
+    const Rig listed(withTable, AudioCd());
+    EXPECT_EQ(Manager(withTable, listed).Tracks(), kAudioTracks);
+    EXPECT_EQ(listed.drive->Count(Opcode::ReadSubChannel), 0u);
+}
+
+TEST_F(Parse, ADvdEndsWithItsVolume) {
+    Bytes content = Noise(2048 * 64);
+    std::ranges::copy(std::string_view("\1CD001\1"), &content[2048 * 16]);
+    for (const auto& [volumeSize, length] : {std::pair(50, 50u), {200, 64u}, {0, 64u}}) {
+        std::ranges::copy(Bytes{static_cast<uint8_t>(volumeSize), 0, 0, 0}, &content[2048 * 16 + 80]);
+        EXPECT_THAT(TracksOf(sim::DataDisc(MediumKind::DvdRom, content)),
+                    ElementsAre(TrackRow(0, length, 0, 2, 1)));
+    }
+}
+
+TEST_F(Parse, ADvdRamWithoutTrackInformationIsOneTrackThatCanBeRead) {
+    sim::Medium disc = sim::BlankDisc(MediumKind::DvdRam, 1024);
+    disc.StoreBlocks(0, Noise(2048 * 1024));
+    disc.tracks = sim::DataDisc(MediumKind::DvdRam, Noise(2048 * 1024)).tracks;
+    const Rig rig(library, disc);
+    Refuse(rig, Opcode::ReadTrackInformation, [](sim::ByteSpan) { return true; });
+    Bytes bytes;
+    ASSERT_EQ(ReadToEnd(*Manager(library, rig).Source(0), bytes), S_OK);
+    EXPECT_TRUE(SameBytes(bytes, Noise(2048 * 1024)));
+}
+
+TEST_F(Parse, AFailedOpenLeavesAnEmptySourceAndAFreeDrive) {
+    const struct {
+        sim::Medium disc;
+        uint32_t options;
+        uint32_t parseFlags;
+        HRESULT result;
+    } cases[] = {
+        {sim::BlankDisc(MediumKind::CdR), 0, 0, E_DISC_EMPTY},
+        {Dvd(), 0, PARSE_AUDIO_ONLY, E_WRONG_MEDIA},
+        {XaCd(), OPENOPTION_REQUIRE_CDTEXT, 0, E_CDTEXT_READ},
+    };
+    for (const auto& row : cases) {
+        const Rig rig(library, row.disc);
+        const Manager manager(library);
+        EXPECT_EQ(manager.basic->GetTrackCount(), E_INVALID_STATE);
+        EXPECT_EQ(manager.Get<IQVDiscManager3>()->OpenDisc(rig.agent, row.options, row.parseFlags),
+                  row.result);
+        EXPECT_TRUE(rig.IsIdle());
+        EXPECT_EQ(manager.basic->GetTrackCount(), 0);
+        EXPECT_EQ(manager.Get<IQVAccess_CDText>()->GetCDTextItem(0, 0, kTitle, nullptr, nullptr),
+                  E_NO_CDTEXT);
+        EXPECT_EQ(manager.basic->OpenDisc(rig.agent, 0), E_INVALID_STATE);
+    }
+    EXPECT_EQ(Manager(library).basic->OpenDisc(nullptr, 0), E_INVALIDARG);
+}
+
+TEST_F(Parse, EstimatesTheTracksWithTheirPausesAndAFurtherSession) {
+    const Rig rig(library, AudioCd());
+    const auto estimator = Manager(library, rig).Get<IQVDiscManager4>();
+    for (const auto& [kind, overhead] :
+         {std::pair(MediumKind::CdR, 6904u), {MediumKind::DvdPlusR, 2048u}, {MediumKind::DvdR, 28672u}}) {
+        const Rig target(library, sim::BlankDisc(kind, 100'000));
+        uint32_t capacity = 0;
+        uint32_t needed = 0;
+        EXPECT_EQ(estimator->EstimateCopySize(target.agent, &capacity, &needed, 0), S_OK);
+        EXPECT_THAT(std::pair(capacity, needed), testing::Pair(100'000u, 1309u));
+        EXPECT_EQ(estimator->EstimateCopySize(target.agent, nullptr, &needed, BURNPARAM_KEEPDISCOPEN), S_OK);
+        EXPECT_EQ(needed, 1309 + overhead);
+        EXPECT_TRUE(target.IsIdle());
+    }
+}
+
+TEST(ParseLog, ListsTheTracksOnceTheUserHasSwitchedItOn) {
+    const Installation folder;
+    {
+        const Library library(folder.ModulePath());
+        folder.Write("DMGRLOG.TXT", "");
+        const Rig rig(library, MixedCd());
+        const Manager manager(library, rig);
+    }
+    EXPECT_THAT(LoadText(folder.Path("DMGRLOG.TXT")),
+                HasSubstr("Track_02: [Audio Track] [AUDIO] Session[1] StartAddr[00:08:20(470)] "
+                          "TotalSize[00:04:10(310)] EndAddr[00:12:29(779)] Track_Mode[0], \t\t\t\t\t\t\t"
+                          "Ori_DataMode[AUDIO(0)] [2 channels] [Not pre-emphasized] [Theme]"));
+}
+
+} // namespace
+} // namespace tessaly::test
