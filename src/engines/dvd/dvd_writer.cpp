@@ -3,6 +3,8 @@
 #include "engines/burn_steps.h"
 #include "runtime/log.h"
 
+#include <bit>
+
 namespace tessaly {
 namespace {
 
@@ -117,6 +119,8 @@ HRESULT DvdWriter::_PrepareWrite() {
 
     uint32_t transferSize = 0;
     RETURN_IF_FAILED(m_drive->GetTransferSize(&transferSize));
+    if (transferSize >= kDataBlockSize)
+        m_blocksPerCommand = std::min(std::bit_floor(transferSize / kDataBlockSize), kBlocksPerWrite);
     RETURN_IF_FAILED(m_writeBuffer.Reserve(*m_drive, kBlocksPerWrite * kDataBlockSize));
 
     m_drive.action3->SetSpeed(TRUE, m_drive.client2->GetReadSpeed(), m_drive.client->GetWriteSpeed());
@@ -152,7 +156,11 @@ HRESULT DvdWriter::WriteLoop(BlockFeed& feed, uint32_t blocks, uint32_t address)
         RETURN_IF_FAILED(Gather(feed, spare, piece.first(count * kDataBlockSize)));
         std::ranges::fill(piece.subspan(count * kDataBlockSize), 0);
 
-        RETURN_IF_FAILED(WriteBlocks(m_drive, piece, static_cast<int32_t>(address + done), padded));
+        for (uint32_t sent = 0; sent < padded; sent += m_blocksPerCommand) {
+            const uint32_t part = std::min(padded - sent, m_blocksPerCommand);
+            RETURN_IF_FAILED(WriteBlocks(m_drive, piece.subspan(sent * kDataBlockSize, part * kDataBlockSize),
+                                         static_cast<int32_t>(address + done + sent), part));
+        }
         done += count;
         m_blocksWritten += count;
         ReportProgress();

@@ -95,6 +95,8 @@ private:
     uint32_t m_speed = kDefaultSpeed;
     std::optional<MediumLock> m_lock;
     DriveBuffer m_writeBuffer;
+    /// Less than a whole piece only for a drive that cannot take one.
+    uint32_t m_blocksPerCommand = kBlocksPerWrite;
 
     Ref<CThreadProgressTimer> m_timer;
     bool m_timerClosesProgress = false;

@@ -41,13 +41,15 @@ HRESULT CXDiscManager::AdjustTrackLength() {
         return S_OK;
     }
     MarkMixedSessions();
+    const bool isOpenSession = m_source.sessionCount < 2 && m_source.Has(DISCINFO_ISSESSIONAPPENDABLE);
     for (int32_t index = 0; index < GetTrackCount(); ++index) {
         const bool inFirstSession = Track(index).session <= 1;
         if (inFirstSession)
             CheckTrackStart(index);
         if (inFirstSession || !EndsSession(index))
             RETURN_IF_FAILED(MovePause(index));
-        if (!inFirstSession)
+        // These are copied track-at-once, which adds a run-out of its own.
+        if (!inFirstSession || (isOpenSession && !EndsSession(index)))
             RETURN_IF_FAILED(TrimRunOut(index));
     }
     return S_OK;
