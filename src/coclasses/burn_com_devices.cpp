@@ -18,13 +18,8 @@ uint8_t COVXBurnCom::InquireDeviceType(IQVDeviceBase& device, uint8_t& qualifier
     constexpr uint8_t kOpInquiry = 0x12;
     constexpr uint8_t kReplySize = 128;
     qualifier = 0;
-    const bool wasOpen = device.IsOpen();
-    if (!wasOpen)
-        device.Open();
-    const ScopeExit close([&] {
-        if (!wasOpen)
-            device.Close();
-    });
+    OpenDrive open(device);
+    open.OpenIfClosed();
 
     uint32_t adapter = 0, target = 0, unit = 0;
     if (FAILED(Record(device.GetScsiAddress(&adapter, &target, &unit))))
@@ -32,7 +27,7 @@ uint8_t COVXBurnCom::InquireDeviceType(IQVDeviceBase& device, uint8_t& qualifier
     uint8_t scratch[1200] = {};
     uint8_t* const data = device.GetDataBuffer(scratch);
     const uint8_t cdb[6] = {kOpInquiry, static_cast<uint8_t>(unit << 5), 0, 0, kReplySize};
-    if (!data || device.ExecuteCdb(CDB_DATA_IN, data, kReplySize, sizeof cdb, cdb) != kCommandOk)
+    if (!data || !Accepted(device.ExecuteCdb(CDB_DATA_IN, data, kReplySize, sizeof cdb, cdb)))
         return kTypeUnknown;
     const ByteView reply = ByteSpan(data, kReplySize);
     qualifier = reply.Bits(0, 5, 3);

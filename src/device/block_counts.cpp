@@ -108,6 +108,8 @@ public:
         if (m_counts.total <= 0)
             m_counts.total = LastResortCapacity();
         WorkOutFreeBlocks();
+        // A format on offer, or a usual capacity, can be smaller than what the disc holds now.
+        m_counts.total = std::max(m_counts.total, m_counts.used);
         return m_counts;
     }
 

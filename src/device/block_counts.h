@@ -16,6 +16,7 @@ struct DiscLayout {
 /// The finished tracks and sessions of the disc in the drive.
 DiscLayout _pri_GetDiscLayout(DriveReader& reader, bool dvd);
 
+/// `used` is never above `total`.
 struct BlockCounts {
     int32_t free = 0;
     int32_t total = 0;

@@ -7,7 +7,7 @@ namespace tessaly {
 namespace {
 
 bool HasNoMedium(IQVDeviceBase& drive) {
-    return drive.TestUnitReady() != kCommandOk && drive.GetSenseKey() == kSenseNotReady &&
+    return !Accepted(drive.TestUnitReady()) && drive.GetSenseKey() == kSenseNotReady &&
            drive.GetAsc() == kAscNoMedium;
 }
 
@@ -26,7 +26,7 @@ HRESULT ReadBdStructures(DriveReader& reader, IUnknown& device, DiscWords& words
         const ByteSpan reply = reader._pri_ClearBuffer();
         const BOOL answer = commands->ReadDiscStructureEx(reply.data(), static_cast<uint32_t>(reply.size()),
                                                           address, 0, format, kStructureMediaBd, 0);
-        return answer == kCommandOk ? ByteView(reply) : ByteView();
+        return Accepted(answer) ? ByteView(reply) : ByteView();
     };
     ApplyBdDiscInformation(words, read(kStructurePhysicalFormat, 0));
     if (words.ex & DISCEXINFO_BDRE)
@@ -62,13 +62,13 @@ HRESULT IdentifyKind(DriveReader& reader, IUnknown& device, DiscSurvey& survey) 
     DiscWords& words = survey.words;
     ReadDvdStructures(reader, words);
     const std::optional<FormatCapacities> capacities = reader.ReadFormatCapacities();
-    if (reader._PriGetConfiguration(kFeaturesOnlyStart, Feature::ProfileList) == kCommandOk)
+    if (Accepted(reader._PriGetConfiguration(kFeaturesOnlyStart, Feature::ProfileList)))
         words |= WordsOf(CurrentProfile(reader.Reply()));
     if (words.IsBd())
         RETURN_IF_FAILED(ReadBdStructures(reader, device, words));
     if ((words.ex & DISCEXINFO_HDDVDRW) && reader.ReadFeature(Feature::HybridDisc).Current())
         words.ex |= DISCEXINFO_HYBRID;
-    if (reader._pri_ModeSense(kPageControlCurrent, kPageAll) == kCommandOk)
+    if (Accepted(reader._pri_ModeSense(kPageControlCurrent, kPageAll)))
         words |= WordsOfMediumType(ModeMediumType(reader.Reply()));
     ReadDvdPlusFeatures(reader, words, !capacities || capacities->kind != CapacityKind::NoMedium);
     if (const auto atip = DecodeAtip(reader.ReadToc(kTocFormatAtip, true))) {
@@ -102,11 +102,12 @@ void DropImpossibleStates(DiscWords& words) {
             ~(DISCINFO_ERASABLE | DISCINFO_FORMATABLE | DISCINFO_ISFORMATTED | DISCINFO_RANDOMWRITABLE);
 }
 
-/// Layer-jump recording fills both layers alike, so layer 0 tells half of what is used.
+/// Layer-jump recording fills both layers alike, so layer 0 tells half of what is used. A disc
+/// without a jump yet keeps the count that it has.
 void CountLayerJumpUse(DriveReader& reader, const DiscInformation& disc, BlockCounts& blocks) {
     if (const auto track = reader.ReadTrack(disc.firstTrackOfLastSession)) {
         const int32_t half = disc.status == DiscStatus::Complete ? track->lastLayerJump : track->nextWritable;
-        blocks.used = AddBlocks(half, half);
+        blocks.used = std::clamp(AddBlocks(half, half), blocks.used, blocks.total);
     }
 }
 

@@ -29,13 +29,13 @@ ByteSpan DriveReader::_pri_ClearBuffer() {
 template <class Command>
 ByteView DriveReader::Ask(uint32_t length, Command command) {
     const ByteSpan reply = _pri_ClearBuffer().first(length);
-    return command(reply.data(), length) == kCommandOk ? ByteView(reply) : ByteView();
+    return Accepted(command(reply.data(), length)) ? ByteView(reply) : ByteView();
 }
 
 BOOL DriveReader::_pri_ModeSense(uint8_t pageControl, uint8_t pageCode) {
     const BOOL answer = m_drive->ModeSense(_pri_ClearBuffer().data(), FullLength(), pageControl, pageCode);
     const std::optional<size_t> offset = ModePageOffset(m_data);
-    if (answer == kCommandOk && offset && Reply().Has(*offset, kLongestModePage))
+    if (Accepted(answer) && offset && Reply().Has(*offset, kLongestModePage))
         return answer;
     _pri_ClearBuffer();
     return FALSE;
@@ -58,7 +58,7 @@ BOOL DriveReader::_PriGetConfiguration(uint8_t requestType, Feature first, uint1
 }
 
 ByteView DriveReader::ModePage(uint8_t code) {
-    return _pri_ModeSense(kPageControlCurrent, code) == kCommandOk ? FindModePage(m_data, code) : ByteView();
+    return Accepted(_pri_ModeSense(kPageControlCurrent, code)) ? FindModePage(m_data, code) : ByteView();
 }
 
 ByteSpan DriveReader::EditablePage() {
@@ -69,12 +69,12 @@ bool DriveReader::SendModePage() {
     // "Parameters saveable" is reserved in MODE SELECT.
     constexpr uint8_t kSaveable = 0x80;
     EditablePage()[0] &= ~kSaveable;
-    return m_drive->ModeSelect(m_data.data()) == kCommandOk;
+    return Accepted(m_drive->ModeSelect(m_data.data()));
 }
 
 FeatureDescriptor DriveReader::ReadFeature(Feature feature) {
-    return _PriGetConfiguration(kFeaturesFromStart, feature) == kCommandOk ? FirstFeature(m_data, feature)
-                                                                           : FeatureDescriptor();
+    return Accepted(_PriGetConfiguration(kFeaturesFromStart, feature)) ? FirstFeature(m_data, feature)
+                                                                       : FeatureDescriptor();
 }
 
 std::optional<DiscInformation> DriveReader::ReadDiscInformation() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/drive_guards.h"
 #include "device/mmc/configuration.h"
 #include "device/mmc/disc_replies.h"
 #include "device/mmc/mode_pages.h"

@@ -31,13 +31,8 @@ HRESULT CXQVDeviceAgent::Client::RefreshDeviceInfo(uint32_t flags, uint32_t) {
     if (agent.m_capabilitiesLoaded && !(flags & kProbeAgain))
         return S_OK;
 
-    const bool wasOpen = agent.IsOpen();
-    if (!wasOpen)
-        RETURN_IF_FAILED(agent.Open());
-    const ScopeExit close([&] {
-        if (!wasOpen)
-            agent.Close();
-    });
+    OpenDrive open(agent);
+    RETURN_IF_FAILED(open.OpenIfClosed());
     agent.SetCommandTimeout(kTimeoutSeconds);
     CapabilityWords& words = agent.m_capabilities;
     RETURN_IF_FAILED(agent.GetDeviceInfoEx(&words.info, &words.rw, nullptr, &words.ex));

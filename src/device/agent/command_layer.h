@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/mmc/codes.h"
+#include "device/drive_guards.h"
 #include "runtime/log.h"
 #include "tessaly/agent.h"
 
@@ -155,7 +155,7 @@ public:
 
 protected:
     /// The device object's last error after a refused command; `otherwise` should it have none.
-    HRESULT LastFailure(HRESULT otherwise = E_FAIL);
+    HRESULT LastFailure(HRESULT otherwise = E_FAIL) { return DeviceFailure(*this, otherwise); }
 
     static void _pri_Log(const LogStyle& style, const char* text) { Log(style, "%s", text); }
     /// The disc-manager log gets the drive's name after the text.

@@ -131,7 +131,7 @@ HRESULT CXQVDeviceAgent::GetLayerSplitAddress(uint32_t* address, uint32_t* fixed
     constexpr uint32_t kReplySize = 32;
     ShareLog.LogVerbose("GetLayerSplitAddress");
     const ByteSpan reply = m_reader._pri_ClearBuffer();
-    if (ReadDVDStructure(0, 0, SplitStructure(selector), reply.data(), kReplySize, 0) != kCommandOk)
+    if (!Accepted(ReadDVDStructure(0, 0, SplitStructure(selector), reply.data(), kReplySize, 0)))
         return LastFailure();
     SetOptional(address, ByteView(reply).Be32(kSplitAddressAt));
     SetOptional(fixed, ByteView(reply).Bit(4, 7));
@@ -144,8 +144,8 @@ HRESULT CXQVDeviceAgent::SetLayerSplitAddress(uint32_t address, uint32_t selecto
     const ByteSpan list = m_reader._pri_ClearBuffer();
     StoreBe16(list, 0, kListSize - 2);
     StoreBe32(list, kSplitAddressAt, address);
-    return SendDVDStructure(SplitStructure(selector), list.data(), kListSize) == kCommandOk ? S_OK
-                                                                                            : LastFailure();
+    return Accepted(SendDVDStructure(SplitStructure(selector), list.data(), kListSize)) ? S_OK
+                                                                                        : LastFailure();
 }
 
 } // namespace tessaly

@@ -66,9 +66,12 @@ HRESULT CXQVDeviceAgent::BlankDisc(uint8_t quick, uint32_t startAddress, IKCDRPr
     const auto timer = MakeRef<CThreadProgressTimer>(progress, seconds);
     const ScopeExit stopTimer([&] { timer->Stop(); });
     LockUnlock(TRUE);
-    const bool started = Blank(TRUE, quick, startAddress) == kCommandOk;
+    // Only a device object that can wait for the end may return before it.
+    ComPtr<IQVDeviceBase2> waiting;
+    const bool started =
+        SUCCEEDED(QueryCom(m_device.Get(), waiting)) && Accepted(Blank(TRUE, quick, startAddress));
     const BOOL answer = started ? Ex_WaitForComplete(timer.Get()) : Blank(FALSE, quick, startAddress);
-    return answer == kCommandOk ? S_OK : E_ERASE_FAILED;
+    return Accepted(answer) ? S_OK : E_ERASE_FAILED;
 }
 
 } // namespace tessaly

@@ -28,7 +28,7 @@ BOOL AgentCommandLayer::SendCueSheet(const uint8_t* entries, uint32_t length) {
         return S_OK;
     });
     const BOOL answer = m_device->SendCueSheet(entries, length);
-    if (GetCommandStatus() != kCommandOk)
+    if (!Accepted(GetCommandStatus()))
         ShareLog.LogTimedError(kAgentSource, __LINE__, "Error! Sense Key: %X-%X-%X-%X\n", GetCommandStatus(),
                                GetSenseKey(), GetAsc(), GetAscq());
     return answer;
@@ -141,12 +141,12 @@ HRESULT AgentCommandLayer::FormatUnitEx(uint8_t* list, uint32_t length, uint8_t 
     uint8_t cdb[6] = {kOpFormatUnit, flags};
     StoreBe16(cdb, 3, interleave);
     cdb[5] = control;
-    return ExecuteCdb(CDB_DATA_OUT, list, length, sizeof cdb, cdb) == kCommandOk ? S_OK : LastFailure();
+    return Accepted(ExecuteCdb(CDB_DATA_OUT, list, length, sizeof cdb, cdb)) ? S_OK : LastFailure();
 }
 
 HRESULT AgentCommandLayer::ReportSenseError(IXLogUtil2* log) {
     const uint32_t status = GetCommandStatus();
-    if (status == kCommandOk)
+    if (Accepted(status))
         return S_FALSE;
     const uint8_t key = GetSenseKey(), asc = GetAsc(), ascq = GetAscq();
     if (log)
@@ -154,11 +154,6 @@ HRESULT AgentCommandLayer::ReportSenseError(IXLogUtil2* log) {
     _pri_LogFormat(kStampedFileLine, "!! Sense Key: %X-%X-%X-%X", status, key, asc, ascq);
     return ShareLog.LogTimedError(kAgentSource, __LINE__, "!! Sense Key: %X-%X-%X-%X\n", status, key, asc,
                                   ascq);
-}
-
-HRESULT AgentCommandLayer::LastFailure(HRESULT otherwise) {
-    const HRESULT error = GetLastError();
-    return Fail(FAILED(error) ? error : otherwise);
 }
 
 void AgentCommandLayer::_pri_LogFormat(LogStyle style, const char* format, ...) const {

@@ -43,7 +43,7 @@ BOOL AgentCommandLayer::GetCDWriteSpeed(uint32_t* factor, uint32_t* speed, uint3
 
 BOOL AgentCommandLayer::Ex_DoCloseTrack(IQVThreadProgressTimer* timer, uint32_t track) {
     _pri_LogFormat(kStampedFileLine, "** Ex_DoCloseTrack()");
-    return CallOr(kCommandOk, m_device, &IQVDeviceBase4::Ex_DoCloseTrack, timer, track);
+    return CallOr(TRUE, m_device, &IQVDeviceBase4::Ex_DoCloseTrack, timer, track);
 }
 
 HRESULT AgentCommandLayer::Ex_CheckAndSetDeviceBusyState() {

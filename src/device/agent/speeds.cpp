@@ -45,7 +45,7 @@ void CXQVDeviceAgent::SetCDRWSpeed(uint32_t readSpeed, uint32_t writeSpeed) {
     if (SUCCEEDED(_pri_SetSpeed(writeSpeed, readSpeed)))
         return;
     for (const BlindSpeed& row : kBlindSpeeds) {
-        if (writeSpeed < row.below && SetCDSpeed(readSpeed, row.speed) == kCommandOk)
+        if (writeSpeed < row.below && Accepted(SetCDSpeed(readSpeed, row.speed)))
             return;
     }
 }
@@ -69,16 +69,16 @@ bool CXQVDeviceAgent::SetListedSpeed(bool dvd, uint32_t writeSpeed, uint32_t rea
     if (const auto descriptor = m_speedLists.ChooseStreaming(readSpeed, writeSpeed); descriptor && dvd)
         return SendStreaming(*descriptor) || SendStreaming(kRestoreDefaultStreaming);
     const std::optional<uint32_t> listed = m_speedLists.ChooseCdWriteSpeed(writeSpeed);
-    return listed && SetCDSpeed(readSpeed, *listed) == kCommandOk;
+    return listed && Accepted(SetCDSpeed(readSpeed, *listed));
 }
 
 void CXQVDeviceAgent::SetUnlistedSpeed(uint32_t writeSpeed, uint32_t readSpeed) {
     ShareLog.LogError(kAgentSource, __LINE__, "Fail to set speed from speed list.\n");
-    if (SetCDSpeed(readSpeed, writeSpeed) == kCommandOk)
+    if (Accepted(SetCDSpeed(readSpeed, writeSpeed)))
         return;
     ShareLog.LogVerbose(
         "[Tessaly/CXQVDeviceAgent::_pri_SetSpeed(...)]: Set cdspeed() in maximum speed insteaded.\n");
-    if (SetCDSpeed(SPEED_MAXIMUM, SPEED_MAXIMUM) == kCommandOk)
+    if (Accepted(SetCDSpeed(SPEED_MAXIMUM, SPEED_MAXIMUM)))
         return;
     ShareLog.LogVerbose(
         "[Tessaly/CXQVDeviceAgent::_pri_SetSpeed(...)]: Set setstreaming() default speed insteaded.\n");
@@ -88,7 +88,7 @@ void CXQVDeviceAgent::SetUnlistedSpeed(uint32_t writeSpeed, uint32_t readSpeed) 
 bool CXQVDeviceAgent::SendStreaming(const StreamingPerformanceDescriptor& descriptor) {
     const ByteSpan list = m_reader._pri_ClearBuffer();
     StoreBytes(list, 0, descriptor);
-    return SetStreaming(list.data(), sizeof descriptor) == kCommandOk;
+    return Accepted(SetStreaming(list.data(), sizeof descriptor));
 }
 
 uint32_t CXQVDeviceAgent::GetActualWriteSpeed() {

@@ -131,7 +131,7 @@ HRESULT CXQVDeviceAgent::SendWritePage(IQVSessionParameter& session, const PageF
     if (m_reader.ModePage(kPageWriteParameters).Size() < WritePage::kSize) {
         ShareLog.LogError(kAgentSource, __LINE__, "Fail to do ModeSense(0x5)\n");
         // A reply that is not the page would take the settings nowhere.
-        if (GetCommandStatus() == kCommandOk || FAILED(GetLastError()))
+        if (Accepted(GetCommandStatus()) || FAILED(GetLastError()))
             return LastFailure(E_MODE_SELECT_FAILED);
     }
     WritePage sent;

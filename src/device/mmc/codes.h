@@ -6,9 +6,6 @@
 
 namespace tessaly {
 
-/// What a command of a device object returns for success; any other value is a failure.
-inline constexpr int kCommandOk = 1;
-
 inline constexpr uint8_t kSenseNotReady = 0x02;
 inline constexpr uint8_t kSenseMediumError = 0x03;
 inline constexpr uint8_t kSenseHardwareError = 0x04;
