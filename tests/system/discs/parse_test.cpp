@@ -168,6 +168,26 @@ TEST_F(Parse, ADvdEndsWithItsVolume) {
     }
 }
 
+TEST_F(Parse, EveryKindOfRecordedDvdGivesItsContent) {
+    const Bytes content = Noise(2048 * 96);
+    for (const MediumKind kind : {MediumKind::DvdR, MediumKind::DvdPlusR, MediumKind::DvdRwRestricted,
+                                  MediumKind::BdRom, MediumKind::BdR, MediumKind::HdDvdR}) {
+        const bool writeOnce = kind != MediumKind::DvdRwRestricted && kind != MediumKind::BdRom;
+        for (const auto closure :
+             {sim::Closure::Finalized, sim::Closure::Appendable, sim::Closure::OpenSession}) {
+            if (!writeOnce && closure != sim::Closure::Finalized)
+                continue;
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << ", " << static_cast<int>(closure));
+            const Rig rig(library, sim::DataDisc(kind, content, closure));
+            const Manager manager(library, rig);
+            Bytes bytes;
+            ASSERT_EQ(manager.basic->GetTrackCount(), 1);
+            ASSERT_EQ(ReadToEnd(*manager.Source(0), bytes), S_OK);
+            EXPECT_TRUE(SameBytes(bytes, content));
+        }
+    }
+}
+
 TEST_F(Parse, ADvdRamWithoutTrackInformationIsOneTrackThatCanBeRead) {
     sim::Medium disc = sim::BlankDisc(MediumKind::DvdRam, 1024);
     disc.StoreBlocks(0, Noise(2048 * 1024));
