@@ -101,6 +101,11 @@ bool CXDiscManager::IsPacketWritingSource() {
 HRESULT CXDiscManager::ReadDiscWords() {
     RETURN_IF_FAILED(m_drive.infoEx->GetDiscInfoEx(&m_source.discInfo, &m_source.discExInfo, nullptr, nullptr,
                                                    &m_totalBlocks, &m_usedBlocks));
+    // A refused command just leaves bits clear, and a copy that is closed by mistake stays closed.
+    constexpr uint32_t kStillOpen = DISCINFO_ISAPPENDABLE | DISCINFO_ISSESSIONAPPENDABLE;
+    if (uint32_t again = 0; !m_source.Has(kStillOpen) && SUCCEEDED(m_drive.info->GetDiscInfo(&again)))
+        m_source.discInfo |= again & kStillOpen;
+
     uint32_t split = 0;
     if (m_source.Has(DISCINFO_DVDPLUSR) && m_source.Has(DISCINFO_DUALLAYER) &&
         SUCCEEDED(m_drive.action5->GetLayerSplitAddress(&split, nullptr, 0)))

@@ -122,6 +122,8 @@ TEST_F(Copy, KeepsALateFirstTrackAndAnOpenDiscAsTheyAre) {
     for (const sim::Medium& original : originals) {
         const Rig source(library, original);
         const Rig target(library, BlankLike(original));
+        // One hiccup must not make an open disc look closed.
+        source.drive->FailOpcode(Opcode::ReadDiscInformation, 1);
         ASSERT_EQ(Manager(library, source).CopyTo(target), S_OK) << target.drive->Refusals();
         EXPECT_TRUE(SameDisc(target.drive->Disc(), original)) << &original - originals;
     }
