@@ -9,7 +9,7 @@
 namespace tessaly::host {
 
 /// The device-command object: turns each call into an MMC command block.
-class DriveObject final
+class DriveObject
     : public ComObject<IQVDeviceBase, IQVDeviceBase2, IQVDeviceBase3, IQVDeviceBase4, IQVDeviceBase5,
                        IQVDeviceBase12, IQVDeviceControl, IQVDeviceExtension, IQVDeviceBurnTarget> {
 public:

@@ -12,6 +12,13 @@ HRESULT BorrowAll(IUnknown* object, Interfaces*&... results) {
     return result;
 }
 
+template <class Interface>
+bool DeviceObjectOffers(IQVDeviceAction3& agent) {
+    ComPtr<IQVDeviceBase> device;
+    ComPtr<Interface> offered;
+    return SUCCEEDED(agent.GetDevice(device.GetAddressOf())) && SUCCEEDED(QueryCom(device.Get(), offered));
+}
+
 } // namespace
 
 HRESULT DeviceFailure(IQVDeviceBase& device, HRESULT unnamed) {
@@ -33,6 +40,21 @@ bool Drive::Check(BOOL answer) const {
     if (!Accepted(answer))
         action->LogSenseError();
     return Accepted(answer);
+}
+
+bool Drive::FlushAndWait(IQVThreadProgressTimer* timer) const {
+    return Check(DeviceObjectOffers<IQVDeviceBase2>(*action3) ? base2->DoFlushCache(timer)
+                                                              : m_agent->FlushCache(FALSE));
+}
+
+bool Drive::CloseTrackAndWait(uint32_t track) const {
+    return Check(DeviceObjectOffers<IQVDeviceBase4>(*action3) ? base4->Ex_DoCloseTrack(nullptr, track)
+                                                              : m_agent->CloseTrack(FALSE, track));
+}
+
+bool Drive::CloseSessionAndWait(IQVThreadProgressTimer* timer, uint8_t function) const {
+    return Check(DeviceObjectOffers<IQVDeviceBase2>(*action3) ? base2->DoCloseSession(timer, function)
+                                                              : m_agent->CloseSession(FALSE, function));
 }
 
 HRESULT OpenDrive::Open() {

@@ -28,6 +28,12 @@ public:
     /// Whether a command succeeded; logs the sense data of one that did not.
     bool Check(BOOL answer) const;
 
+    // Checked long commands. The agent's own send nothing when the device object lacks their optional
+    // interface; these then send the plain command, which leaves the timer to its estimate.
+    bool FlushAndWait(IQVThreadProgressTimer* timer) const;
+    bool CloseTrackAndWait(uint32_t track) const;
+    bool CloseSessionAndWait(IQVThreadProgressTimer* timer, uint8_t function) const;
+
     IQVDeviceBase2* base2 = nullptr;
     IQVDeviceBase4* base4 = nullptr;
     IQVDeviceBase5* base5 = nullptr;

@@ -39,7 +39,7 @@ HRESULT WriteBlocks(const Drive& drive, ConstByteSpan data, int32_t lba, uint32_
 }
 
 bool FlushDrive(const Drive& drive, IQVThreadProgressTimer* timer) {
-    return drive.Check(drive.base2->DoFlushCache(timer));
+    return drive.FlushAndWait(timer);
 }
 
 HRESULT FlushOrFail(const Drive& drive, IQVThreadProgressTimer* timer) {

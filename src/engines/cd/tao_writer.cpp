@@ -97,7 +97,7 @@ HRESULT TaoWriter::WriteTrack(size_t index, int32_t lba) {
 HRESULT TaoWriter::CloseTrack(uint32_t number) const {
     m_burn.progress.Enter(kClosingTrack);
     RETURN_IF_FAILED(FlushOrFail(m_drive));
-    const auto close = [&] { return m_drive.Check(m_drive.base4->Ex_DoCloseTrack(nullptr, number)); };
+    const auto close = [&] { return m_drive.CloseTrackAndWait(number); };
     if (m_testWrite.IsOn() || close())
         return S_OK;
     return close() ? S_OK : Fail(E_CLOSE_TRACK_FAILED);
@@ -110,9 +110,7 @@ HRESULT TaoWriter::CloseSession() const {
     }
     RETURN_IF_FAILED(FlushOrFail(m_drive));
     m_burn.progress.Enter(kFinalizing);
-    const auto close = [&] {
-        return m_drive.Check(m_drive.base2->DoCloseSession(nullptr, kCloseSessionFunction));
-    };
+    const auto close = [&] { return m_drive.CloseSessionAndWait(nullptr, kCloseSessionFunction); };
     if (m_testWrite.IsOn() || close())
         return S_OK;
     m_drive->SetCommandTimeout(kLongCommandTimeout);

@@ -20,8 +20,7 @@ constexpr uint32_t kKilobytesPerUnit = 256;
 /// not answer, but that is too little to risk a disc on.
 bool DriveSimulates(const DvdJob& job) {
     constexpr unsigned kTestWriteFlag = 2;
-    return job.drive.client->GetTestWrite() &&
-           job.reader.ReadFeature(Feature::DvdRWrite).Flag(kTestWriteFlag);
+    return SUCCEEDED(job.test.Confirm()) && job.reader.ReadFeature(Feature::DvdRWrite).Flag(kTestWriteFlag);
 }
 
 /// Fills `target` from the feed, whose pieces need not match it; `spare` keeps what is left over.
@@ -215,12 +214,11 @@ HRESULT DvdWriter::ReserveTrack(uint32_t blocks) {
 }
 
 HRESULT DvdWriter::CloseFirstTrack() {
-    return m_drive.Check(m_drive.base4->Ex_DoCloseTrack(nullptr, 1)) ? S_OK : E_CLOSE_TRACK_FAILED;
+    return m_drive.CloseTrackAndWait(1) ? S_OK : E_CLOSE_TRACK_FAILED;
 }
 
 HRESULT DvdWriter::CloseSession(uint8_t function) {
-    return m_drive.Check(m_drive.base2->DoCloseSession(m_timer.Get(), function)) ? S_OK
-                                                                                 : E_CLOSE_SESSION_FAILED;
+    return m_drive.CloseSessionAndWait(m_timer.Get(), function) ? S_OK : E_CLOSE_SESSION_FAILED;
 }
 
 uint32_t DvdWriter::Estimate(uint32_t extraKilobytes) const {

@@ -10,7 +10,6 @@ class CProxyBlockDataSource final : public HandCounted<IXDVDBlockBuffer> {
 public:
     /// The source is not held. It must be open and deliver blocks of 2048 bytes.
     HRESULT Attach(IQVReadBlock& source);
-    uint32_t GetBlockCount() const { return m_blockCount; }
 
     HRESULT GetFirstBuffer(uint32_t, uint8_t**, uint32_t*, uint32_t*) override { return E_NOTIMPL; }
     HRESULT GetBufferAt(uint32_t, uint8_t**, uint32_t*) override { return E_NOTIMPL; }

@@ -1,5 +1,7 @@
 #include "dvd_fixture.h"
 
+#include "host/drive_object.h"
+
 #include <fstream>
 
 namespace tessaly::test {
@@ -155,6 +157,31 @@ TEST_F(DvdBurn, ADriveThatWillNotSimulateWritesNothingInATest) {
         EXPECT_TRUE(rig.drive->Disc() == BlankDisc(DvdR));
         EXPECT_TRUE(rig.Agent<IQVDeviceClient>()->GetTestWrite());
         EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
+/// A device object without the optional interfaces for long commands.
+struct PlainDevice : host::DriveObject {
+    using DriveObject::DriveObject;
+
+    void* FindInterface(REFIID iid) override {
+        return iid == IID_IQVDeviceBase2 || iid == IID_IQVDeviceBase4 ? nullptr
+                                                                      : DriveObject::FindInterface(iid);
+    }
+};
+
+TEST_F(DvdBurn, NeedsNoOptionalInterfaceToFormatFlushAndClose) {
+    AddTrack(32);
+    for (const auto& [kind, ending] :
+         {std::pair{DvdPlusR, Finalized}, {DvdPlusRw, FormatStopped}, {BdRe, Formatted}}) {
+        const auto drive = std::make_shared<sim::Recorder>(BlankDisc(kind));
+        PlainDevice device(drive, "R:");
+        IQVDeviceBase* agent = nullptr;
+        Require(As<XOVIDeviceMgr>(m_factory)->CreateDeviceAgent(&device, &agent));
+        EXPECT_EQ(m_factory->Burn(m_session, agent, nullptr, 0, 0), S_OK) << drive->Refusals();
+        agent->Release();
+        EXPECT_TRUE(SameBytes(drive->Disc().TrackData(1), Source().content));
+        EXPECT_EQ(EndingOf(drive->Disc()), ending);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "dvd_fixture.h"
 
+#include "host/drive_object.h"
+
 namespace tessaly::test {
 namespace {
 
@@ -95,6 +97,21 @@ TEST_F(DvdFailure, ARefusedCommandFailsTheBurnUnlessItsRetryHelps) {
         EXPECT_FALSE(rig.drive->IsLocked());
         EXPECT_TRUE(rig.IsIdle());
     }
+}
+
+TEST_F(DvdFailure, ARefusedWriteFailsEvenWhenTheDeviceNamesNoError) {
+    struct Tactful : host::DriveObject {
+        using DriveObject::DriveObject;
+        HRESULT GetLastError() override { return S_OK; }
+    };
+    AddTrack(70);
+    const auto drive = std::make_shared<sim::Recorder>(BlankDisc(DvdRam));
+    drive->FailOpcode(Opcode::Write10, 1);
+    Tactful device(drive, "R:");
+    IQVDeviceBase* agent = nullptr;
+    Require(As<XOVIDeviceMgr>(m_factory)->CreateDeviceAgent(&device, &agent));
+    EXPECT_EQ(m_factory->Burn(m_session, agent, nullptr, 0, 0), E_WRITE_FAILED);
+    agent->Release();
 }
 
 TEST_F(DvdFailure, AGrowingDiscIsClosedEvenWhenItsTrackCannotBeAsked) {

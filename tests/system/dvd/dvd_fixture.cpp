@@ -2,44 +2,6 @@
 
 namespace tessaly::test {
 
-HRESULT NoiseSource::QueryInterface(REFIID iid, void** object) {
-    *object = FindInterface(iid);
-    return *object ? S_OK : E_NOINTERFACE;
-}
-
-HRESULT NoiseSource::Open() {
-    m_position = 0;
-    return std::exchange(open, true) ? E_FILE_OPEN : S_OK;
-}
-
-HRESULT NoiseSource::Close() {
-    open = false;
-    return S_OK;
-}
-
-HRESULT NoiseSource::Read(uint8_t* buffer, uint32_t count, uint32_t* read) {
-    *read = 0;
-    if (!open)
-        return E_INVALID_STATE;
-    if (m_position >= breaksAt)
-        return resultAtBreak;
-    *read = static_cast<uint32_t>(std::min<uint64_t>(count, std::min(content.size(), breaksAt) - m_position));
-    std::copy_n(content.data() + m_position, *read, buffer);
-    m_position += *read;
-    bytesRead += *read;
-    return S_OK;
-}
-
-HRESULT NoiseSource::Seek(uint32_t origin, uint64_t offset) {
-    m_position = offset;
-    return origin == SEEK_FROM_START && offset <= content.size() ? S_OK : E_INVALIDARG;
-}
-
-HRESULT NoiseSource::GetSize(uint64_t* bytes) {
-    *bytes = content.size();
-    return S_OK;
-}
-
 Ending EndingOf(const Medium& medium) {
     if (medium.Type().IsOverwritable()) {
         if (medium.format == sim::FormatState::Stopped)
@@ -64,7 +26,7 @@ IQVTrack& DvdTest::AddTrack(uint32_t blocks) {
     IQVTrack* track = nullptr;
     Require(m_session->CreateTrack(&track));
     const auto seed = static_cast<uint32_t>(m_sources.size() + 1);
-    Require(track->SetDataSource(&m_sources.emplace_back(size_t{blocks} * kBlock, seed)));
+    Require(track->SetDataSource(&m_sources.emplace_back(Noise(size_t{blocks} * kBlock, seed))));
     return *track;
 }
 

@@ -95,7 +95,7 @@ TEST_F(MultiDrive, OneCallDoesNotEndAnother) {
 
     IQVTrackMgr* other = nullptr;
     IQVTrack* track = nullptr;
-    NoiseSource source(kBlock, 5);
+    MemorySource source(Noise(kBlock));
     Require(As<XOVIBurnDataMgr>(m_factory)->CreateBurnData(&other));
     Require(other->CreateTrack(&track));
     Require(track->SetDataSource(&source));
