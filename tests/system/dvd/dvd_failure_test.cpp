@@ -114,6 +114,20 @@ TEST_F(DvdFailure, ARefusedWriteFailsEvenWhenTheDeviceNamesNoError) {
     agent->Release();
 }
 
+TEST_F(DvdFailure, NothingIsWrittenAfterAFormatThatBeganWellAndEndedBadly) {
+    AddTrack(40);
+    for (const sim::MediumKind kind : {BdRe, HdDvdRw, DvdPlusRw}) {
+        const Rig rig(m_library, BlankDisc(kind));
+        rig.drive->SetTamper([&](const host::Command& command, host::Reply&) {
+            if (static_cast<Opcode>(command.cdb[0]) == Opcode::FormatUnit)
+                rig.drive->FailOpcode(Opcode::TestUnitReady, 1);
+        });
+        EXPECT_TRUE(FAILED(Burn(rig)));
+        EXPECT_EQ(rig.drive->Count(Opcode::Write10), 0u);
+        EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
 TEST_F(DvdFailure, AGrowingDiscIsClosedEvenWhenItsTrackCannotBeAsked) {
     AddTrack(40);
     const Rig rig(m_library, sim::FormattedDisc(DvdRwRestricted, sim::FormatState::InProgress));
