@@ -57,37 +57,37 @@ ULONG CXFileWriter::Release() {
     return 0;
 }
 
-OVERLAPPED CXFileWriter::NextTransfer() const {
-    OVERLAPPED transfer = {};
-    transfer.Offset = static_cast<DWORD>(m_filePosition);
-    transfer.OffsetHigh = static_cast<DWORD>(m_filePosition >> 32);
-    transfer.hEvent = m_completion.get();
-    return transfer;
-}
-
-bool CXFileWriter::FinishTransfer(bool done, OVERLAPPED& transfer, DWORD& bytes) {
-    if (!done && GetLastError() == ERROR_IO_PENDING)
-        done = GetOverlappedResult(m_file.get(), &transfer, &bytes, TRUE);
+template <class Call, class Data>
+bool CXFileWriter::Transfer(Call call, Data* buffer, uint32_t count, DWORD& bytes) {
+    const LARGE_INTEGER place = {.QuadPart = static_cast<LONGLONG>(m_filePosition)};
+    bool done = false;
+    if (m_completion) {
+        OVERLAPPED transfer = {};
+        transfer.Offset = place.LowPart;
+        transfer.OffsetHigh = static_cast<DWORD>(place.HighPart);
+        transfer.hEvent = m_completion.get();
+        done =
+            (call(m_file.get(), buffer, count, nullptr, &transfer) || GetLastError() == ERROR_IO_PENDING) &&
+            GetOverlappedResult(m_file.get(), &transfer, &bytes, TRUE);
+    } else {
+        done = SetFilePointerEx(m_file.get(), place, nullptr, FILE_BEGIN) &&
+               call(m_file.get(), buffer, count, &bytes, nullptr);
+    }
     m_filePosition += bytes;
     return done;
 }
 
 HRESULT CXFileWriter::Write(const uint8_t* buffer, uint32_t count, uint32_t* written) {
-    OVERLAPPED transfer = NextTransfer();
     DWORD bytes = 0;
-    const bool done =
-        m_file && FinishTransfer(WriteFile(m_file.get(), buffer, count, &bytes, &transfer), transfer, bytes);
+    const bool done = Transfer(WriteFile, buffer, count, bytes);
     SetOptional(written, bytes);
     return done && bytes == count ? S_OK : Fail(E_FILE_WRITE);
 }
 
 HRESULT CXFileWriter::Read(uint8_t* buffer, uint32_t count, uint32_t* read) {
-    OVERLAPPED transfer = NextTransfer();
     DWORD bytes = 0;
     const bool done =
-        count == 0 ||
-        FinishTransfer(ReadFile(m_file.get(), buffer, count, &bytes, &transfer), transfer, bytes) ||
-        GetLastError() == ERROR_HANDLE_EOF;
+        count == 0 || Transfer(ReadFile, buffer, count, bytes) || GetLastError() == ERROR_HANDLE_EOF;
     SetOptional(read, bytes);
     return done ? S_OK : Fail(E_FILE_READ);
 }

@@ -85,13 +85,13 @@ protected:
                      uint64_t baseOffset);
 
     UniqueHandle m_file;
-    /// Within the current file. Every transfer names its place, so Windows' file pointer plays no part.
+    /// Within the current file. Kept here because an overlapped file has no file pointer.
     uint64_t m_filePosition = 0;
 
 private:
-    OVERLAPPED NextTransfer() const;
-    /// Waits for a transfer that was `done` at once or is pending, and moves on by its bytes.
-    bool FinishTransfer(bool done, OVERLAPPED& transfer, DWORD& bytes);
+    /// Runs `ReadFile` or `WriteFile` at the position, to its end, and moves on by its bytes.
+    template <class Call, class Data>
+    bool Transfer(Call call, Data* buffer, uint32_t count, DWORD& bytes);
 
     uint64_t m_baseOffset = 0;
     uint32_t m_blockSize = kDataBlockSize;

@@ -30,15 +30,20 @@ public:
         m_chunkSize = kLargestChunk / blockSize * blockSize;
         RETURN_IF_FAILED(m_source.Open());
         ScopeExit close([this] { m_source.Close(); });
-        // The block reader knows only whole blocks.
-        const bool useReader =
-            readAhead && m_size != 0 && m_size % blockSize == 0 && Borrow<IXDVDBlockBuffer>(&m_source);
-        RETURN_IF_FAILED(useReader ? ReadAhead(blockSize, sink) : ReadInTurn(sink));
+        RETURN_IF_FAILED(readAhead && SuitsBlockReader(blockSize) ? ReadAhead(blockSize, sink)
+                                                                  : ReadInTurn(sink));
         close.Dismiss();
         return Record(m_source.Close());
     }
 
 private:
+    /// The reader knows only whole blocks. Windows reads ahead in files by itself, and there handing each
+    /// chunk from thread to thread costs several times the copy.
+    bool SuitsBlockReader(uint32_t blockSize) const {
+        return m_size != 0 && m_size % blockSize == 0 && m_source.GetSourceKind() != SOURCEKIND_FILE &&
+               Borrow<IXDVDBlockBuffer>(&m_source);
+    }
+
     HRESULT ReadInTurn(const Sink& sink) {
         CXBuffer buffer;
         RETURN_IF_FAILED(buffer.Reserve(m_chunkSize));

@@ -51,7 +51,7 @@ HRESULT CopySourceToCFile(std::FILE* stream, IQVDataSource* source, const Progre
 HRESULT CopySourceToFile(HANDLE file, IQVDataSource* source, const ProgressRange& progress, BlockForm form);
 HRESULT CopySourceToStream(IFileWriter* writer, IQVDataSource* source, const ProgressRange& progress,
                            BlockForm form);
-/// Reads ahead on another thread where the source allows it.
+/// Reads ahead on another thread where the source allows it and is no file.
 HRESULT CopySourceToStreamBuffered(IFileWriter* writer, IQVDataSource* source, const ProgressRange& progress,
                                    BlockForm form);
 

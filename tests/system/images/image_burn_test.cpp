@@ -104,7 +104,8 @@ TEST_F(ImageBurn, BurnExWritesWhereTheHostSays) {
     AddTrack(BLOCKTYPE_MODE1, Noise(300 * 2048));
     for (const uint8_t address : {7, 0}) {
         const Rig rig(library, sim::BlankDisc(MediumKind::CdR));
-        const HRESULT result = As<XOVIBurnFactory2>(factory)->BurnEx(session, rig.agent, nullptr, 0, 0, address);
+        const HRESULT result =
+            As<XOVIBurnFactory2>(factory)->BurnEx(session, rig.agent, nullptr, 0, 0, address);
         EXPECT_EQ(SUCCEEDED(result), address == 0) << "a blank disc can be written only from its start";
         EXPECT_EQ(rig.drive->Log(sim::Opcode::Write10).at(0).cdb[5], address);
     }

@@ -1,6 +1,8 @@
 #include "image_test.h"
 #include "support/dvd_video.h"
 
+#include <fstream>
+
 namespace tessaly::test {
 namespace {
 
@@ -162,7 +164,8 @@ TEST_F(ImageCopy, OfAnIsoImageWithoutASplitRecordAsksTheParser) {
     };
     CallJournal parser({"titlescope.dll"});
     EXPECT_EQ(layerBreak(), Hex("40000000"));
-    EXPECT_THAT(parser.Calls(), ElementsAre("Open(" + iso + ", 0x0)", "GetLayerBreak(0, 0x1fd060, 0, 0, 100 blocks)"));
+    EXPECT_THAT(parser.Calls(),
+                ElementsAre("Open(" + iso + ", 0x0)", "GetLayerBreak(0, 0x1fd060, 0, 0, 100 blocks)"));
     parser.FailCalls("GetLayerBreak", E_FAIL);
     EXPECT_EQ(layerBreak(), Hex("00000000"));
     EXPECT_TRUE(parser.AllReleased());
@@ -170,11 +173,13 @@ TEST_F(ImageCopy, OfAnIsoImageWithoutASplitRecordAsksTheParser) {
 
 TEST_F(ImageCopy, ToAFullDiskFails) {
     const char* const full = "Z:\\dev\\full";
-    if (GetFileAttributesA(full) == INVALID_FILE_ATTRIBUTES)
+    if (!std::ifstream(full))
         GTEST_SKIP() << "only Wine has a device that is always full";
-    EXPECT_EQ(manager->WriteDiscImage(full, nullptr, 0, nullptr, nullptr, 0, IMAGEOPTION_NO_HEADER), E_FILE_WRITE);
+    EXPECT_EQ(manager->WriteDiscImage(full, nullptr, 0, nullptr, nullptr, 0, IMAGEOPTION_NO_HEADER),
+              E_FILE_WRITE);
     for (const uint8_t track : {0, 2})
-        EXPECT_EQ(As<IQVAudioCDManager>(manager)->CopyTracksToFiles(full, &track, 1, nullptr, nullptr, 0, 0), E_FILE_WRITE);
+        EXPECT_EQ(As<IQVAudioCDManager>(manager)->CopyTracksToFiles(full, &track, 1, nullptr, nullptr, 0, 0),
+                  E_FILE_WRITE);
     AddTrack(BLOCKTYPE_AUDIO, quad);
     EXPECT_EQ(factory->WriteImageFile(session, full, nullptr, 0, 0, IMAGEOPTION_NO_HEADER), E_FILE_WRITE);
 }
