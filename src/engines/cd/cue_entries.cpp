@@ -3,12 +3,14 @@
 namespace tessaly {
 
 void NumberTracksFrom(uint32_t first, std::span<CueSheetEntry> sheet) {
-    auto entries = sheet | std::views::filter(IsTrackEntry);
-    if (entries.empty())
+    const auto lowest = std::ranges::find_if(sheet, IsTrackEntry);
+    if (lowest == sheet.end())
         return;
-    const uint32_t shift = first - entries.front().track;
-    for (CueSheetEntry& entry : entries)
-        entry.track = static_cast<uint8_t>(entry.track + shift);
+    const uint32_t shift = first - lowest->track;
+    for (CueSheetEntry& entry : sheet) {
+        if (IsTrackEntry(entry))
+            entry.track = static_cast<uint8_t>(entry.track + shift);
+    }
 }
 
 bool OfferCueSheet(const Drive& drive, std::span<const CueSheetEntry> sheet) {

@@ -74,7 +74,8 @@ public:
         if (positions.empty())
             return Fail(E_INVALIDARG);
         m_total = positions.size();
-        m_wholeDisc = std::ranges::equal(positions, std::views::iota(0, m_manager.GetTrackCount()));
+        m_wholeDisc = std::cmp_equal(positions.size(), m_manager.GetTrackCount()) &&
+                      std::ranges::adjacent_find(positions, std::greater_equal{}) == positions.end();
         LogLine({}, "Total track %d to be copied.", static_cast<int32_t>(m_total));
         LogLine({}, "Copy disc on the fly.");
         m_manager.m_readBuffer.Free();
