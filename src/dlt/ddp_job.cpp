@@ -8,6 +8,8 @@ namespace {
 
 // Physical sector numbers have 24 bits (ECMA-267).
 constexpr uint32_t kHighestSectorNumber = 0xFFFFFF;
+// A map entry has eight digits for a length or an address.
+constexpr uint32_t kHighestMapNumber = 99'999'999;
 
 constexpr int32_t kScramblingOfLevel200 = 3;
 constexpr int32_t kScramblingOfLaterLevels = 5;
@@ -29,10 +31,10 @@ SectorRange DdpJob::CurrentLayer() const {
                                    : SectorRange{Layer0Sectors(), Layer1Sectors()};
 }
 
-HRESULT DdpJob::SetImageSize(uint32_t sectors) {
-    if (RequestedSplit(param) > sectors)
+HRESULT DdpJob::SetImageSize(uint64_t sectors) {
+    if (RequestedSplit(param) > sectors || param.startLba + sectors > kHighestMapNumber)
         return E_INVALIDARG;
-    imageSectors = sectors;
+    imageSectors = static_cast<uint32_t>(sectors);
 
     const bool laterLevel = param.headerVersion != DDP_HEADER_200;
     param.sscrst = 0;
@@ -50,7 +52,10 @@ HRESULT CheckDdpParam(const DDPPARAM& param) {
                         UpTo(param.currentLayer, param.layerCount == 2 ? 1 : 0) && UpTo(param.trackPath, 1);
     const bool texts =
         IsTerminated(param.owner) && IsTerminated(param.setId) && IsTerminated(param.volumeSerial);
-    return counts && texts && param.startLba <= kHighestSectorNumber ? S_OK : E_INVALIDARG;
+    // The last sector of layer 0 is recorded, and none lies before sector 0.
+    const bool addresses = param.startLba <= kHighestSectorNumber &&
+                           (param.layerCount < 2 || param.startLba + RequestedSplit(param) > 0);
+    return counts && texts && addresses ? S_OK : E_INVALIDARG;
 }
 
 uint64_t RequestedSplit(const DDPPARAM& param) {

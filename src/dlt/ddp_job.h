@@ -42,8 +42,9 @@ struct DdpJob {
     /// The part of the image that IMAGE.DAT holds.
     SectorRange CurrentLayer() const;
 
-    /// Derives the settings that follow from the block. E_INVALIDARG when layer 0 is larger than the image.
-    HRESULT SetImageSize(uint32_t sectors);
+    /// Derives the settings that follow from the block. E_INVALIDARG when layer 0 is larger than the image,
+    /// or the image too large for the fields of its records.
+    HRESULT SetImageSize(uint64_t sectors);
 };
 
 /// E_INVALIDARG for a block whose values do not fit the fixed-width fields they are written to.

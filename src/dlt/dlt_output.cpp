@@ -86,7 +86,7 @@ HRESULT CXDltOutput::Init(const std::string& imagePath) {
 
     m_layout = {};
     RETURN_IF_FAILED(ReadVolumeInfo(imagePath));
-    RETURN_IF_FAILED(m_job.SetImageSize(static_cast<uint32_t>(image.Size() / kDvdSectorSize)));
+    RETURN_IF_FAILED(m_job.SetImageSize(image.Size() / kDvdSectorSize));
     RETURN_IF_FAILED(ScanVideoTs(image));
     m_imagePath = imagePath;
     m_initialised = true;

@@ -81,6 +81,9 @@ std::optional<QPosition> DecodeQSubChannel(ByteView frame) {
 
 HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, uint32_t& pauseLength) {
     pauseLength = 0;
+    // The range is a drive's word, and no track starts before 00:00:00.
+    if (first < -kPregapFrames)
+        return S_OK;
     for (int32_t stop = last; stop >= first && last - stop < kBackScanBlocks; --stop) {
         QBlock block;
         RETURN_IF_FAILED(ReadWithPosition(read, first, stop, block));

@@ -18,8 +18,8 @@ constexpr uint8_t kDvdDataMode = 2;
 constexpr uint8_t kRawSubChannel = 1;
 constexpr uint8_t kFormattedQ = 2;
 
-int32_t LastBlockOf(const TrackRecord& track) {
-    return static_cast<int32_t>(track.start + track.length - 1);
+int32_t LastBlockOf(const TrackRecord& track, uint32_t trimmed = 0) {
+    return static_cast<int32_t>(track.start + track.length - trimmed - 1);
 }
 
 /// Whether a block that can be read is nevertheless run-out: it says so, or holds nothing.
@@ -129,11 +129,10 @@ uint32_t CXDiscManager::RoundPause(int32_t index, uint32_t pause) const {
 
 HRESULT CXDiscManager::TrimRunOut(int32_t index) {
     TrackRecord& track = m_source.tracks[static_cast<size_t>(index)];
-    const int32_t last = LastBlockOf(track);
     for (uint32_t trimmed = 0; trimmed < track.length && trimmed <= kSearchWindow; ++trimmed) {
         const bool readable = AttemptTwice([&] {
             return m_drive->ReadCD(m_reply.Data(), PrepareReply(kRawSectorSize), kAnySectorType,
-                                   last - static_cast<int32_t>(trimmed), 1, kReadWholeSector, 0);
+                                   LastBlockOf(track, trimmed), 1, kReadWholeSector, 0);
         });
         if (!readable && !IsBlockUnreadable(*m_drive))
             return Fail(E_READ_FAILED);

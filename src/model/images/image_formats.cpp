@@ -227,7 +227,7 @@ HRESULT CheckTracks(const DiscImage& image, uint64_t fileSize) {
     uint64_t end = image.dataOffset;
     for (const TrackRecord& track : image.source.tracks) {
         end += uint64_t{RecordedBlocks(track)} * image.blockSize;
-        if (end > fileSize)
+        if (end > fileSize || track.kind > BLOCKTYPE_MODE2_RAW)
             return Fail(E_IMAGE_INVALID);
     }
     return S_OK;
