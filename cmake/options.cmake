@@ -1,4 +1,4 @@
-# Language level, warnings, and the two build types that the tests run in.
+# Language level, warnings, and the build types that the tests and the fuzzers run in.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -10,6 +10,8 @@ set(CMAKE_CXX_FLAGS_CHECKED
     "-Og -g1 -D_GLIBCXX_ASSERTIONS -fsanitize=undefined -fsanitize-undefined-trap-on-error -fstack-protector-strong")
 set(CMAKE_CXX_FLAGS_SANITIZED
     "-Og -g1 -D_GLIBCXX_ASSERTIONS -fsanitize=address,undefined -fno-sanitize-recover=all")
+set(CMAKE_CXX_FLAGS_FUZZ
+    "-O1 -gline-tables-only -D_GLIBCXX_ASSERTIONS -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all")
 
 set(TESSALY_WARNINGS -Wall -Wextra -Wshadow -Wformat=2 -Wno-missing-field-initializers -Werror)
 
