@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "engine.h"
+#include "tessaly/diagnostics.h"
 #include "tessaly/disc_manager.h"
 #include "tessaly/dlt_output.h"
 
@@ -73,6 +74,13 @@ void ListTracks(IQVDeviceBase* drive) {
         std::printf("  Track %u at block %4u  %.1f s  %s\n", track->GetTrackNumber(),
                     track->GetStartAddress(), track->GetLength() / kBlocksPerSecond, title);
     }
+}
+
+void PrintInfo(IQVDeviceBase* drive) {
+    constexpr uint32_t kReports = DEVDUMP_PROFILE | DEVDUMP_FEATURE | DEVDUMP_DEVICEINFO | DEVDUMP_DISCINFO |
+                                  DEVDUMP_READDISCINFORMATION | DEVDUMP_DVDSTRUCTURE;
+    ConsoleLog log;
+    Check(Create<XOVIDeviceParse>(CLSID_OVXBurnCom)->DumpDeviceInfo(drive, kReports, 0, &log), "the report");
 }
 
 void WriteMaster(IQVDeviceBase* tapeDrive, const std::string& image) {

@@ -16,6 +16,8 @@ void BurnImage(IQVDeviceBase* drive, const std::string& image);
 void ReadImage(IQVDeviceBase* drive, const std::string& image);
 void CopyDisc(IQVDeviceBase* source, IQVDeviceBase* target);
 void ListTracks(IQVDeviceBase* drive);
+/// Prints what the drive says of itself and of its disc.
+void PrintInfo(IQVDeviceBase* drive);
 /// Writes a DVD image to tape as a DDP master, and verifies it.
 void WriteMaster(IQVDeviceBase* tapeDrive, const std::string& image);
 

@@ -18,6 +18,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"info", "             describe the drive and its disc", 0, 0,
+     [](IQVDeviceBase* drive, Files) { example::PrintInfo(drive); }},
     {"audio", "FILE.wav...  record an audio CD", 1, 99,
      [](IQVDeviceBase* drive, Files files) { example::BurnAudio(drive, files); }},
     {"burn", "IMAGE        record an .iso, .ixb or .ixa image", 1, 1,

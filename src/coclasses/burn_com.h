@@ -3,6 +3,7 @@
 #include "runtime/com/co_class.h"
 #include "runtime/com/hand_counted.h"
 #include "tessaly/burn.h"
+#include "tessaly/diagnostics.h"
 
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace tessaly {
 // clang-format off
 class COVXBurnCom final : public CoClass<
     XOVIDeviceMgr,
+    XOVIDeviceParse,
     XOVIBurnDataMgr,
     XOVIBurnFactory,
     XOVIBurnFactory2,
@@ -23,6 +25,7 @@ class COVXBurnCom final : public CoClass<
     // clang-format on
 public:
     HRESULT CreateDeviceAgent(IQVDeviceBase* device, IQVDeviceBase** agent) override;
+    HRESULT DumpDeviceInfo(IQVDeviceBase* agent, uint32_t selection, uint32_t level, IXLogUtil* log) override;
     HRESULT CreateBurnData(IQVTrackMgr** session) override;
     HRESULT GetCapabilities(uint32_t* capabilities) override;
     HRESULT Burn(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgress* progress, uint32_t burnFlags,
@@ -41,6 +44,13 @@ public:
     HRESULT BurnToMultipleDevices(IQVTrackMgr* session, int32_t count, IQVDeviceBase** agents,
                                   IKCDRProgress* progress, uint32_t burnFlags, uint32_t option,
                                   uint32_t* results) override;
+
+    // The diagnostics that do more than ask. They may throw.
+    static HRESULT TestWriteModes(IQVDeviceBase* drive, uint32_t selection, int32_t level, IXLogUtil* log);
+    static HRESULT TestTocPmaAtip(IQVDeviceBase* drive, uint32_t selection, int32_t level, IXLogUtil* log);
+    /// Saves each audio track as c:\wav_NN.wav. No DEVDUMP_ bit selects it.
+    static HRESULT TestAudioCDManager(IQVDeviceBase* drive, uint32_t selection, int32_t level,
+                                      IXLogUtil* log);
 
 private:
     /// The peripheral device type of an INQUIRY reply; 31 when there is none.

@@ -5,7 +5,6 @@
 namespace tessaly {
 namespace {
 
-constexpr uint32_t kShortReply = 1024;
 /// A page's one-byte length does not count its first two bytes.
 constexpr size_t kLongestModePage = 2 + UINT8_MAX;
 
@@ -24,12 +23,6 @@ HRESULT DriveReader::Attach(IQVDeviceBase& drive) {
 ByteSpan DriveReader::_pri_ClearBuffer() {
     m_buffer.fill(0);
     return m_data;
-}
-
-template <class Command>
-ByteView DriveReader::Ask(uint32_t length, Command command) {
-    const ByteSpan reply = _pri_ClearBuffer().first(length);
-    return Accepted(command(reply.data(), length)) ? ByteView(reply) : ByteView();
 }
 
 BOOL DriveReader::_pri_ModeSense(uint8_t pageControl, uint8_t pageCode) {

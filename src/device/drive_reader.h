@@ -13,6 +13,8 @@ namespace tessaly {
 /// empty answer. A view into the buffer lasts until the next command.
 class DriveReader {
 public:
+    static constexpr uint32_t kShortReply = 1024;
+
     DriveReader() = default;
     DriveReader(const DriveReader&) = delete;
     DriveReader& operator=(const DriveReader&) = delete;
@@ -56,12 +58,16 @@ public:
     ByteView ReadStructure(uint8_t format);
     ByteView ReadPerformance(uint8_t type, uint8_t dataType);
 
-private:
-    /// Runs `command` on the first `length` bytes of the zeroed data area.
+    /// Runs `command` on the first `length` bytes of the zeroed data area, or on as many as it has.
     template <class Command>
-    ByteView Ask(uint32_t length, Command command);
+    ByteView Ask(uint32_t length, Command command) {
+        length = std::min(length, FullLength());
+        const ByteSpan reply = _pri_ClearBuffer().first(length);
+        return Accepted(command(reply.data(), length)) ? ByteView(reply) : ByteView();
+    }
     uint32_t FullLength() const { return static_cast<uint32_t>(m_data.size()); }
 
+private:
     IQVDeviceBase* m_drive = nullptr;
     std::array<uint8_t, 8192> m_buffer = {};
     ByteSpan m_data;

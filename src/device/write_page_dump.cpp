@@ -50,7 +50,7 @@ void _pri_DumpWriteParameterPage(int32_t indent, IXLogUtil2* log, const WritePag
     write(indent + 1, WriteTypeText(page.writeType));
     write(indent + 1, MultiSessionText(page.multiSession));
     write(indent + 1, DumpControlBits(page.trackMode));
-    write(indent + 1, DumpDataBlockType(page.dataBlockType));
+    write(indent + 1, DescribeBlockType(page.dataBlockType));
     write(indent + 1, SessionFormatText(page.sessionFormat));
     write(indent, Format("Test Write: %s", OnOrOff(page.testWrite)));
     write(indent, Format("Buffer underrun free: %s", OnOrOff(page.bufferUnderrunFree)));

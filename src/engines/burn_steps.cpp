@@ -1,6 +1,7 @@
 #include "engines/burn_steps.h"
 
 #include "device/drive_reader.h"
+#include "runtime/component_loader.h"
 #include "runtime/log.h"
 
 namespace tessaly {
@@ -29,6 +30,25 @@ HRESULT DriveClaim::Take() {
     m_taken = true;
     m_drive.base6->Ex_SetFakeMediaRemoval();
     Log({.share = m_share}, "%s: Ex_SetFakeMediaRemoval()", m_engine);
+    return S_OK;
+}
+
+HRESULT LogTarget(const Drive& drive, uint32_t selection, const char* subject, bool ruled) {
+    const Ref<IXLogUtil3> log = DiscManagerLog();
+    if (!log)
+        return S_OK;
+    const auto writeHeading = [&](const std::string& heading) {
+        const std::string rule(heading.size(), '=');
+        for (const std::string* line : {&rule, &heading, &rule}) {
+            if (ruled || line == &heading)
+                Log({.share = Share::None}, "%s", line->c_str());
+        }
+    };
+    ComPtr<XOVIDeviceParse> diagnostics;
+    RETURN_IF_FAILED(CreateComponent(CLSID_OVXBurnCom, diagnostics));
+    writeHeading(Format("==== Show Target %s information ====", subject));
+    RETURN_IF_FAILED(diagnostics->DumpDeviceInfo(drive.Get(), selection, 0, log.Get()));
+    writeHeading(Format("==== End Show Target %s information ====", subject));
     return S_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "device/drive_guards.h"
 #include "runtime/bytes.h"
 #include "runtime/share_log.h"
+#include "tessaly/diagnostics.h"
 
 namespace tessaly {
 
@@ -32,6 +33,13 @@ private:
 /// The seconds that a drive gets for an ordinary command, and for closing a disc or spinning up.
 inline constexpr uint32_t kCommandTimeout = 60;
 inline constexpr uint32_t kLongCommandTimeout = 3600;
+
+inline constexpr uint32_t kTargetSummary =
+    DEVDUMP_DISCINFO | DEVDUMP_DEVICEINFO | DEVDUMP_READDISCINFORMATION;
+
+/// Describes an open drive and its disc in the disc-manager log, if that is open: the DEVDUMP_ blocks of
+/// `selection` between a line that names `subject` and its end line, each between rules if `ruled`.
+HRESULT LogTarget(const Drive& drive, uint32_t selection, const char* subject, bool ruled);
 
 /// Writes blocks; the device's error when it refuses, or E_WRITE_FAILED when it names none.
 HRESULT WriteBlocks(const Drive& drive, ConstByteSpan data, int32_t lba, uint32_t blocks);

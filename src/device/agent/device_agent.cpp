@@ -1,5 +1,7 @@
 #include "device/agent/device_agent.h"
 
+#include "device/dumps/capability_log.h"
+
 namespace tessaly {
 
 HRESULT CXQVDeviceAgent::Init(IQVDeviceBase* device) {
@@ -9,6 +11,7 @@ HRESULT CXQVDeviceAgent::Init(IQVDeviceBase* device) {
     if (const HRESULT result = m_reader.Attach(*this); FAILED(result))
         return result;
     m_client.GetDeviceName(m_name);
+    LogCapabilitiesOnce(*this);
     LoadSlowDriveQuirk();
     return S_OK;
 }

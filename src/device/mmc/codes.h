@@ -41,6 +41,8 @@ inline constexpr uint8_t kStructureRamMediumStatus = 0x09;
 inline constexpr uint8_t kStructureLeadInFormat = 0x10;
 inline constexpr uint8_t kStructureLayerBoundary = 0x20;
 inline constexpr uint8_t kStructureShiftedMiddleArea = 0x21;
+inline constexpr uint8_t kStructurePac = 0x30;
+inline constexpr uint8_t kStructureFormatLayers = 0x90;
 inline constexpr uint8_t kStructureWriteProtection = 0xC0;
 inline constexpr uint8_t kStructureMediaBd = 1;
 

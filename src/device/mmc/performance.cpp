@@ -7,17 +7,17 @@ constexpr size_t kLengthFieldSize = 4;
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kDescriptorSize = 16;
 
-std::vector<ByteView> Descriptors(ByteView reply) {
+} // namespace
+
+std::vector<ByteView> PerformanceDescriptors(ByteView reply) {
     return reply.Sub(0, kLengthFieldSize + reply.Be32(0)).Sub(kHeaderSize).Records(kDescriptorSize);
 }
-
-} // namespace
 
 NominalPerformance DecodeNominalPerformance(ByteView reply) {
     constexpr size_t kStartPerformanceAt = 4;
     constexpr size_t kEndPerformanceAt = 12;
     NominalPerformance performance{.ofWriting = reply.Bit(4, 1)};
-    for (const ByteView zone : Descriptors(reply))
+    for (const ByteView zone : PerformanceDescriptors(reply))
         performance.speeds.push_back(
             zone.Be32(performance.ofWriting ? kStartPerformanceAt : kEndPerformanceAt));
     return performance;
@@ -25,7 +25,7 @@ NominalPerformance DecodeNominalPerformance(ByteView reply) {
 
 std::vector<SpeedDescriptor> DecodeSpeedDescriptors(ByteView reply) {
     std::vector<SpeedDescriptor> descriptors;
-    for (const ByteView entry : Descriptors(reply))
+    for (const ByteView entry : PerformanceDescriptors(reply))
         descriptors.push_back({.flags = entry.U8(0),
                                .endLba = entry.Be32(4),
                                .readSpeed = entry.Be32(8),

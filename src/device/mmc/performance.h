@@ -9,6 +9,9 @@
 
 namespace tessaly {
 
+/// The whole descriptors that a reply of either type holds.
+std::vector<ByteView> PerformanceDescriptors(ByteView reply);
+
 struct NominalPerformance {
     bool ofWriting = false;
     /// One for each zone: where it starts when writing, where it ends when reading.

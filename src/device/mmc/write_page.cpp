@@ -82,7 +82,7 @@ std::string DumpControlBits(uint8_t control) {
            (control & CONTROL_COPY_PERMITTED ? "[Digital copy permitted]" : "[Digital copy prohibited]");
 }
 
-std::string DumpDataBlockType(uint8_t dataBlockType) {
+std::string DescribeBlockType(uint8_t dataBlockType) {
     const uint8_t type = dataBlockType % kDataBlockTypes.size();
     const DataBlockType& row = kDataBlockTypes[type];
     return Format("%s Block type #%d, block size = [%d]", row.name, type, row.size);

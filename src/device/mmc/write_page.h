@@ -52,6 +52,6 @@ void EncodeWritePage(const WritePage& fields, ByteSpan page);
 /// A Q-channel control nibble, or the track mode of the page, in words.
 std::string DumpControlBits(uint8_t control);
 /// The name, number and size of a data block type.
-std::string DumpDataBlockType(uint8_t dataBlockType);
+std::string DescribeBlockType(uint8_t dataBlockType);
 
 } // namespace tessaly

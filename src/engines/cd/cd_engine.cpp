@@ -21,6 +21,7 @@ HRESULT InspectDisc(const Drive& drive, uint32_t& discInfo) {
     RETURN_IF_FAILED(drive.info->GetDiscInfo(&discInfo));
     Log({.share = Share::None}, "CD-Burn: Target Disc information 0x%x (%d)", discInfo,
         static_cast<int32_t>(discInfo));
+    RETURN_IF_FAILED(LogTarget(drive, kTargetSummary | DEVDUMP_TOCPMAATIP, "disc", true));
     return open.Close();
 }
 

@@ -83,11 +83,12 @@ private:
     SharedFeed* m_shared;
 };
 
-HRESULT InspectDisc(const Drive& drive, uint32_t& discInfo, uint32_t& discExInfo) {
+HRESULT InspectDisc(const Drive& drive, bool logged, uint32_t& discInfo, uint32_t& discExInfo) {
     OpenDrive open(*drive);
     RETURN_IF_FAILED(open.Open());
     RETURN_IF_FAILED(drive.infoEx->GetDiscInfoEx(&discInfo, &discExInfo));
-    return drive.info2->GetDVDPhysicalFormat(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    RETURN_IF_FAILED(drive.info2->GetDVDPhysicalFormat(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    return logged ? LogTarget(drive, kTargetSummary, "disc/device", false) : S_OK;
 }
 
 HRESULT CopyParameters(IQVTrackMgr& session, IQVSessionParameter& copy) {
@@ -113,7 +114,7 @@ HRESULT BurnOneDrive(IQVTrackMgr* session, SharedFeed* shared, IQVDeviceBase* ag
     RETURN_IF_FAILED(drive.Attach(agent));
     uint32_t discInfo = 0;
     uint32_t discExInfo = 0;
-    RETURN_IF_FAILED(InspectDisc(drive, discInfo, discExInfo));
+    RETURN_IF_FAILED(InspectDisc(drive, !shared, discInfo, discExInfo));
 
     DriveClaim claim(drive, "DVD-Burn", shared ? Share::None : Share::LogDetail);
     RETURN_IF_FAILED(claim.Take());

@@ -4,6 +4,7 @@
 #include "model/sources/drive_track_source.h"
 #include "runtime/component_loader.h"
 #include "tessaly/components/udf.h"
+#include "tessaly/diagnostics.h"
 
 namespace tessaly {
 namespace {
@@ -73,7 +74,7 @@ HRESULT CXDiscManager::Parse(IQVDeviceBase* recorder, uint32_t parseFlags) {
     RETURN_IF_FAILED(recorder->GetTransferSize(&m_transferSize));
     RETURN_IF_FAILED(m_reply.Reserve(*recorder, kReplySize));
     RETURN_IF_FAILED(ReadDiscWords());
-    if (ComPtr<IUnknown> diagnostics; DiscManagerLog())
+    if (ComPtr<XOVIDeviceParse> diagnostics; DiscManagerLog())
         RETURN_IF_FAILED(CreateComponent(CLSID_OVXBurnCom, diagnostics));
     m_sourceKind = IsPacketWritten() ? DISCSOURCE_FILES : DISCSOURCE_TRACKS;
     if (!m_source.IsCd())

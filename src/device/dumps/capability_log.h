@@ -1,0 +1,11 @@
+#pragma once
+
+#include "tessaly/device.h"
+
+namespace tessaly {
+
+/// Describes the agent's drive in DCAPLOG.TXT and marks its model in DDevIDX.TXT, provided that both
+/// files exist and the model is not marked yet. A failure leaves it unmarked.
+HRESULT LogCapabilitiesOnce(IQVDeviceBase& agent);
+
+} // namespace tessaly
