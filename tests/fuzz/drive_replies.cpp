@@ -44,7 +44,7 @@ void CheckWritePage(ByteView page) {
     EncodeWritePage({}, edited);
     EncodeWritePage(fields, edited);
     INVARIANT(edited == CopyOf(page));
-    INVARIANT(!DumpControlBits(fields.trackMode).empty() && !DumpDataBlockType(page.U8(4)).empty());
+    INVARIANT(!DumpControlBits(fields.trackMode).empty() && !DescribeBlockType(page.U8(4)).empty());
 }
 
 void CheckModePages(ByteView reply) {
