@@ -8,6 +8,11 @@
 
 namespace tessaly::host {
 
+struct RecordingSettings {
+    bool testWrite = false;
+    bool bufferUnderrunFree = true;
+};
+
 /// The device-command object: turns each call into an MMC command block.
 class DriveObject
     : public ComObject<IQVDeviceBase, IQVDeviceBase2, IQVDeviceBase3, IQVDeviceBase4, IQVDeviceBase5,
@@ -97,13 +102,15 @@ public:
     HRESULT Prepare(uint32_t first, uint32_t second) override;
     HRESULT Erase(uint32_t type, uint32_t flag) override;
     HRESULT Reserved4() override { return E_NOTIMPL; }
-    HRESULT SetTestWrite(BOOL) override { return E_NOTIMPL; }
-    HRESULT SetBufferUnderrunFree(BOOL) override { return E_NOTIMPL; }
+    HRESULT SetTestWrite(BOOL on) override;
+    HRESULT SetBufferUnderrunFree(BOOL on) override;
     HRESULT Reserved7() override { return E_NOTIMPL; }
-    HRESULT BurnImageFile(uint32_t, const char*, IKCDRProgress*, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT BurnDataSource(uint32_t, IKCDRDataSource*, IKCDRProgress*, uint32_t*) override {
-        return E_NOTIMPL;
-    }
+    /// A CD ends as its image says, whatever the flags: closed, for an .IXA or .ISO image.
+    HRESULT BurnImageFile(uint32_t flags, const char* path, IKCDRProgress* progress,
+                          uint32_t* status) override;
+    /// Takes 2048-byte blocks only; a raw image comes as a file.
+    HRESULT BurnDataSource(uint32_t flags, IKCDRDataSource* source, IKCDRProgress* progress,
+                           uint32_t* status) override;
 
     HRESULT Reserved1() override { return E_NOTIMPL; }
     HRESULT Reserved2() override { return E_NOTIMPL; }
@@ -142,6 +149,7 @@ private:
     std::string m_displayName;
     std::optional<Identification> m_identification;
     UniqueHandle m_busyMark;
+    RecordingSettings m_recording;
 };
 
 } // namespace tessaly::host

@@ -150,6 +150,12 @@ struct IQVDeviceBase12 : IUnknown {
                                      uint8_t format, uint8_t mediaType, uint8_t agid) = 0;
 };
 
+// The flags of `IQVDeviceControl`'s recording calls.
+inline constexpr uint32_t CONTROLBURN_RAW_IMAGE = 0x00000001; ///< the file is an .IXA image
+inline constexpr uint32_t CONTROLBURN_NO_EJECT = 0x00200000;
+inline constexpr uint32_t CONTROLBURN_REFORMAT = 0x40000000;
+inline constexpr uint32_t CONTROLBURN_KEEP_OPEN = 0x80000000;
+
 TESSALY_INTERFACE(IQVDeviceControl, "{D637B8BB-95FC-4743-9EF8-2049007EE5D5}")
 /// Whole jobs that the device object carries out by itself. Not offered by the agent.
 struct IQVDeviceControl : IUnknown {

@@ -1,11 +1,9 @@
 // The DVD engine. Its images are made in memory and have an ISO 9660 file system only, without UDF.
 
+#include "sim/components/files.h"
 #include "sim/components/stand_in.h"
 #include "sim/volume/iso_writer.h"
 #include "tessaly/components/dvd_engine.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace tessaly::sim {
 namespace {
@@ -13,10 +11,8 @@ namespace {
 /// The files of a folder in their order on a DVD: set by set, the IFO first and its backup last.
 IsoFolder LoadFolder(const std::filesystem::path& path, const char* name) {
     IsoFolder folder{name, {}};
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        folder.files.push_back({entry.path().filename().string(), {std::istreambuf_iterator(file), {}}});
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        folder.files.push_back({entry.path().filename().string(), LoadBytes(entry.path())});
     std::ranges::sort(folder.files, {}, [](const IsoFile& file) {
         constexpr size_t kSetNameLength = 6;
         return std::tuple(file.name.substr(0, kSetNameLength), file.name.ends_with(".BUP"), file.name);
@@ -40,7 +36,7 @@ HRESULT SaveImage(const Bytes& image, const char* path, IKdvdProgress* progress)
     return S_OK;
 }
 
-class DvdEngine final : public StandIn<IUdfImageBuilder> {
+class DvdEngine final : public StandIn<IUdfImageBuilder, IDvdMastering, IDvdMastering2> {
 public:
     HRESULT Initialize() override {
         REPORT_CALL("Initialize()");
@@ -49,22 +45,38 @@ public:
 
     HRESULT SetSourceFolder(const char* videoTsFolder) override {
         REPORT_CALL("SetSourceFolder(%s)", videoTsFolder);
-        m_videoTs = videoTsFolder;
+        m_folders = {{videoTsFolder, "VIDEO_TS"}};
         return S_OK;
     }
+
+    HRESULT SetSourceFolder(const char* folder, uint32_t contentKind) override {
+        REPORT_CALL("SetSourceFolder(%s, %u)", folder, contentKind);
+        m_folders.clear();
+        for (const char* name : {"VIDEO_TS", "AUDIO_TS"})
+            m_folders.emplace_back(std::filesystem::path(folder) / name, name);
+        return S_OK;
+    }
+
+    HRESULT Reserved2() override { return E_NOTIMPL; }
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
 
     HRESULT BuildImage(uint32_t flags, uint32_t reserved, const char* imagePath, const char* extraPath,
                        IKdvdProgress* progress) override {
         REPORT_CALL("BuildImage(0x%x, %u, %s, %s)", flags, reserved, imagePath, extraPath);
         try {
-            return SaveImage(WriteIsoImage({LoadFolder(m_videoTs, "VIDEO_TS")}), imagePath, progress);
+            std::vector<IsoFolder> folders;
+            for (const auto& [path, name] : m_folders)
+                folders.push_back(LoadFolder(path, name));
+            return SaveImage(WriteIsoImage(folders), imagePath, progress);
         } catch (const std::exception&) {
             return E_FILE_READ;
         }
     }
 
 private:
-    std::string m_videoTs;
+    /// Where each folder of the image comes from, and its name there.
+    std::vector<std::pair<std::filesystem::path, const char*>> m_folders;
 };
 
 } // namespace

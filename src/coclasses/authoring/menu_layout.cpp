@@ -1,0 +1,86 @@
+#include "coclasses/authoring/menu_layout.h"
+
+namespace tessaly {
+namespace {
+
+using Fits = std::function<bool(std::string_view)>;
+
+/// Stands for an empty line, which a renderer might give no height.
+constexpr std::string_view kBlankLine = "     ";
+constexpr int32_t kWidestGap = 20;
+
+size_t SkipBlanks(std::string_view line, size_t from) {
+    return std::min(line.find_first_not_of(' ', from), line.size());
+}
+
+size_t EndOfNextWord(std::string_view line, size_t from) {
+    return std::min(line.find(' ', SkipBlanks(line, from)), line.size());
+}
+
+/// How much of a non-empty line stays on it: at least one character.
+size_t FittingLength(std::string_view line, const Fits& fits) {
+    if (fits(line))
+        return line.size();
+    size_t kept = 0;
+    size_t end = EndOfNextWord(line, 0);
+    for (; end < line.size() && fits(line.substr(0, end)); end = EndOfNextWord(line, end))
+        kept = end;
+    if (kept != 0)
+        return kept;
+    do {
+        --end;
+    } while (end > 1 && !fits(line.substr(0, end)));
+    return std::max<size_t>(end, 1);
+}
+
+/// The gap shares out `spare` less the entries' own height.
+void SpreadPage(std::span<MenuEntry> entries, const MenuArea& area, int32_t spare) {
+    for (const MenuEntry& entry : entries)
+        spare -= entry.size.height;
+    const auto gaps = static_cast<int32_t>(entries.size()) - 1;
+    const int32_t gap = gaps > 0 ? std::clamp(spare / gaps, 0, kWidestGap) : 0;
+    for (int32_t y = area.top; MenuEntry & entry : entries) {
+        entry.x = area.left;
+        entry.y = y;
+        y += entry.size.height + gap;
+    }
+}
+
+} // namespace
+
+std::string WrapCaption(std::string_view caption, const Fits& fits) {
+    std::string text;
+    for (size_t start = 0; start <= caption.size();) {
+        const size_t end = std::min(caption.find('\n', start), caption.size());
+        std::string_view line = end > start ? caption.substr(start, end - start) : kBlankLine;
+        while (!line.empty()) {
+            const size_t kept = FittingLength(line, fits);
+            text.append(line.substr(0, kept)).push_back('\n');
+            line.remove_prefix(SkipBlanks(line, kept));
+        }
+        start = end + 1;
+    }
+    text.resize(std::min(text.size(), kWrappedTextSize) - 1);
+    return text;
+}
+
+uint32_t PlaceEntries(std::span<MenuEntry> entries, const MenuArea& area) {
+    const int32_t room = std::max(area.height, 0);
+    uint32_t page = 0;
+    int32_t left = room;
+    for (MenuEntry& entry : entries) {
+        entry.size.height = std::clamp(entry.size.height, 0, room);
+        if (left <= entry.size.height) {
+            ++page;
+            left = room;
+        }
+        entry.page = page;
+        left -= entry.size.height;
+    }
+    // Every page is spaced by what the last one has left. Hosts' layouts depend on that.
+    for (uint32_t number = 0; number <= page; ++number)
+        SpreadPage(std::ranges::equal_range(entries, number, {}, &MenuEntry::page), area, left);
+    return page + 1;
+}
+
+} // namespace tessaly

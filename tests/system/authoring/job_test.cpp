@@ -1,0 +1,235 @@
+#include "authoring_test.h"
+#include "sim/recorder/discs.h"
+#include "support/memory_source.h"
+#include "support/rig.h"
+#include "support/wav_file.h"
+
+#include <set>
+
+namespace tessaly::test {
+namespace {
+
+using sim::MediumKind;
+using testing::Contains;
+using testing::ElementsAre;
+
+constexpr HRESULT kInjected = 0x80049999;
+
+class AuthoringJob : public AuthoringTest {
+protected:
+    AuthoringJob() { Require(As<XOVIBurnDataMgr>(video)->CreateBurnData(&session)); }
+    ~AuthoringJob() override {
+        audio.Reset();
+        video.Reset();
+    }
+
+    IQVTrack& NewTrack() {
+        IQVTrack* track = nullptr;
+        Require(session->CreateTrack(&track));
+        return *track;
+    }
+
+    void AddAudio(const Bytes& content) {
+        Require(NewTrack().SetDataSource(&sources.emplace_back(content, BLOCKTYPE_AUDIO, 2352)));
+    }
+
+    std::string GreyDot() { return output.Write("dot.bmp", MakeBmp(1, 1, Hex("55 55 55 00"))); }
+
+    HRESULT BurnVideo(const Rig& rig, uint32_t flags = 0) {
+        return video->BurnAuthoredDisc(&params, rig.agent, "Text", work.Path().c_str(), flags, 7, &progress);
+    }
+
+    HRESULT BurnAudio(const Rig& rig, uint32_t flags = 0) {
+        return audio->BurnDVDAudio(session, rig.agent, "Text", work.Path().c_str(), flags, 7, &progress);
+    }
+
+    /// Fails the first call of each kind that a good run makes.
+    void FailEachCall(MediumKind kind, const std::function<HRESULT(const Rig&)>& job) {
+        ASSERT_EQ(job(Rig(library, sim::BlankDisc(kind))), S_OK);
+        std::set<std::string> names;
+        for (const std::string& call : Calls())
+            names.insert(call.substr(0, call.find('(') + 1));
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const Rig rig(library, sim::BlankDisc(kind));
+            journal.Clear();
+            journal.FailCalls(name, kInjected);
+            // That failure is ignored, and the builder then misses the result.
+            EXPECT_EQ(job(rig), name == "GetResult(" ? E_POINTER : kInjected);
+            EXPECT_TRUE(NothingIsLeft());
+            EXPECT_TRUE(rig.IsIdle());
+        }
+    }
+
+    std::deque<MemorySource> sources;
+    ComPtr<XOVIBurnFactoryEx> audio = As<XOVIBurnFactoryEx>(video);
+    IQVTrackMgr* session = nullptr;
+};
+
+TEST_F(AuthoringJob, DvdVideoIsBuiltMasteredAndBurned) {
+    const Bytes pixels = Noise(kPageBytes);
+    AuthoringTitle& title = AddTitle({output.Write("a.BMP", MakeBmp(720, 576, pixels, 10))});
+    title.countB = 3;
+    items[0][0].pictureValue = 0x1234;
+    params.pictureValueA = 0xA;
+    params.pictureValueB = 0xB;
+    params.videoStandard = 2;
+    work.Write("~~TmpFdr/VIDEO_TS/AAA.VOB", "left by an interrupted job");
+
+    for (const MediumKind kind : {MediumKind::DvdR, MediumKind::DvdPlusR}) {
+        const Rig rig(library, sim::BlankDisc(kind));
+        journal.Clear();
+        ASSERT_EQ(BurnVideo(rig), S_OK) << rig.drive->Refusals();
+        EXPECT_TRUE(SameBytes(Slice(rig.drive->Disc().UserData(23, 608), 0, kPageBytes), pixels));
+        EXPECT_TRUE(rig.drive->Disc().finalized);
+        EXPECT_TRUE(rig.drive->IsTrayOpen());
+        EXPECT_TRUE(rig.IsIdle());
+    }
+    Texts calls = Calls();
+    calls.resize(15);
+    EXPECT_EQ(
+        calls,
+        Texts({"AddTitle()", "SetPhotoSet()", "GetMenu()", "Menu.SetOption2(0)", "Menu.SetName(Title)",
+               "SetLanguage(0x656e)", "SetVideoStandard(2)", "GetResult()", "BuildDvd(W\\~~TmpFdr\\, 1)",
+               "Picture(720x576, counts 1 3, values b a 1234, flag 34)", "Initialize()",
+               "SetSourceFolder(W\\~~TmpFdr\\, 0)", "BuildImage(0x8000001, 0, W\\~~audimg.iso, Text)",
+               "SetBlockSize(2048)", "OpenImage(0, W\\~~audimg.iso)"}));
+    EXPECT_THAT(progress.Stages(), Contains(PROGRESS_RECORDING));
+    EXPECT_TRUE(NothingIsLeft());
+}
+
+TEST_F(AuthoringJob, VideoCdsAreBurnedFromTheirRawImage) {
+    AddTitle({GreyDot()});
+    for (const auto& [kind, bytes, call] :
+         {std::tuple(AUTHOR_KIND_VCD, 352 * 288 * 3, "BuildVcd(Text, W\\~~vcdimg.ixa, 0x0, 0)"),
+          std::tuple(AUTHOR_KIND_SVCD, 480 * 576 * 3, "BuildSvcd(Text, W\\~~svcdimg.ixa, 0x0, 0)")}) {
+        const Rig rig(library, sim::BlankDisc(MediumKind::CdR));
+        params.discKind = kind;
+        ASSERT_EQ(BurnVideo(rig, BURNPARAM_DONOTEJECTAFTERBURNING), S_OK) << rig.drive->Refusals();
+        const sim::Medium& disc = rig.drive->Disc();
+        EXPECT_EQ(Slice(disc.UserData(16, 1), 1, 5), Hex("43 44 30 30 31"));
+        EXPECT_TRUE(SameBytes(Slice(disc.TrackData(2), 0, bytes), Bytes(bytes, 0x55)));
+        EXPECT_TRUE(disc.finalized);
+        EXPECT_FALSE(rig.drive->IsTrayOpen());
+        EXPECT_THAT(Calls(), Contains(call));
+        EXPECT_TRUE(NothingIsLeft());
+    }
+}
+
+TEST_F(AuthoringJob, ATestWriteAskedForByEitherSideLeavesTheDiscBlank) {
+    AddTitle({GreyDot()});
+    for (const auto& [kind, medium] : {std::pair(AUTHOR_KIND_DVD, MediumKind::DvdR),
+                                       {AUTHOR_KIND_DVD, MediumKind::DvdPlusR},
+                                       {AUTHOR_KIND_VCD, MediumKind::CdR}}) {
+        for (const bool byAgent : {false, true}) {
+            const Rig rig(library, sim::BlankDisc(medium));
+            params.discKind = kind;
+            rig.Agent<IQVDeviceClient>()->SetTestWrite(byAgent);
+            EXPECT_EQ(BurnVideo(rig, byAgent ? 0 : BURNPARAM_TESTWRITE), S_OK) << rig.drive->Refusals();
+            EXPECT_TRUE(rig.drive->Disc().IsBlank());
+        }
+    }
+}
+
+TEST_F(AuthoringJob, DvdAudioIsBurnedForRealAfterATestWriteAndMayStayOpen) {
+    const Bytes first = Noise(2352 * 3);
+    const Bytes second = Noise(2352 * 2, 2);
+    AddAudio(first);
+    Require(NewTrack().SetSourceFile(output.Write("b.wav", MakeWav(second)).c_str(), BLOCKTYPE_AUDIO, 0));
+    const Rig rig(library, sim::BlankDisc(MediumKind::DvdR));
+    ASSERT_EQ(BurnAudio(rig, BURNPARAM_TESTWRITE | BURNPARAM_DONOTEJECTAFTERBURNING), S_OK);
+    journal.Clear();
+    ASSERT_EQ(BurnAudio(rig, BURNPARAM_KEEPDISCOPEN), S_OK) << rig.drive->Refusals();
+
+    EXPECT_TRUE(SameBytes(Slice(rig.drive->Disc().UserData(23, 6), 0, 2352 * 5), Joined({first, second})));
+    EXPECT_FALSE(rig.drive->Disc().finalized);
+    EXPECT_THAT(Calls("AddItem"), ElementsAre("AddItem(3, 8, 0)", "AddItem(3, 8, 9)"));
+    EXPECT_THAT(Calls("SetSourceFolder"), ElementsAre("SetSourceFolder(W\\~~TmpFdr\\, 1)"));
+    EXPECT_TRUE(NothingIsLeft());
+}
+
+TEST_F(AuthoringJob, DvdAudioGroupsHold99Items) {
+    const auto author = [&] {
+        return audio->AuthorDVDAudio(session, output.Path().c_str(), nullptr, 0, 0, &progress);
+    };
+    EXPECT_EQ(author(), E_INVALIDARG);
+    for (int item = 0; item < 199; ++item)
+        AddAudio(Bytes(2352));
+    ASSERT_EQ(author(), S_OK);
+    EXPECT_EQ(LoadFile(output.Path("AUDIO_TS/ATS_02_1.AOB")).size(), 99 * 2352);
+    EXPECT_EQ(LoadFile(output.Path("AUDIO_TS/ATS_03_1.AOB")).size(), 2352);
+}
+
+TEST_F(AuthoringJob, ImageJobsLeaveOnlyTheirImage) {
+    AddTitle({GreyDot()});
+    AddAudio(Noise(2352));
+    EXPECT_EQ(CreateImage(), S_OK);
+    EXPECT_EQ(audio->CreateDVDAudioImage(session, output.Path("audio").c_str(), nullptr, work.Path().c_str(),
+                                         0, 0, &progress),
+              S_OK);
+    params.discKind = AUTHOR_KIND_VCD;
+    EXPECT_EQ(CreateImage(), S_OK);
+    EXPECT_THAT(Calls("BuildImage"), ElementsAre("BuildImage(0x8000000, 0, O\\image, Text)",
+                                                 "BuildImage(0x8000000, 0, O\\audio, )"));
+    EXPECT_THAT(Calls("BuildVcd"), ElementsAre("BuildVcd(Text, O\\image, 0x10, 7)"));
+    EXPECT_THAT(FilesIn(output.Path()), ElementsAre("audio", "dot.bmp", "image"));
+    EXPECT_TRUE(NothingIsLeft());
+}
+
+TEST_F(AuthoringJob, ATitleOrItsMenuGetsTheHostsObjectOrElseTheName) {
+    params.pictureMode = 3;
+    AddTitle({""}).hostObject = this;
+    AddTitle({""}).hostObject = this;
+    AddTitle({""});
+    AuthoringTitle& unterminated = AddTitle({""});
+    std::ranges::fill(unterminated.name, 'n');
+    unterminated.countA = 'x';
+    ASSERT_EQ(AuthorVideo(), S_OK);
+    EXPECT_THAT(Calls(), testing::IsSupersetOf(Texts{"Menu.SetSource(object)", "SetSource(object)",
+                                                     "Menu.SetName(Title)",
+                                                     "SetName(" + std::string(260, 'n') + ")"}));
+    EXPECT_EQ(Calls("Picture"), Texts());
+}
+
+TEST_F(AuthoringJob, BadDescriptionsAreRefused) {
+    AddTitle({GreyDot()});
+    const Rig rig(library, sim::BlankDisc(MediumKind::DvdR));
+    for (const auto& [titleCount, itemCount, kind, ofImage, ofBurn] :
+         {std::tuple(0, 1, 0, E_INVALIDARG, E_INVALIDARG),
+          {100, 1, 0, E_LIST_TOO_LONG, E_LIST_TOO_LONG},
+          {1, 0, 3, E_INVALIDARG, E_INVALIDARG},
+          {1, 100, 4, E_ITEM_OUT_OF_RANGE, E_ITEM_OUT_OF_RANGE},
+          {1, 1, 1, E_NOTIMPL, E_NOTIMPL},
+          {1, 1, 2, E_INVALIDARG, E_NOTIMPL}}) {
+        params.titleCount = titleCount;
+        titles[0].itemCount = itemCount;
+        params.discKind = kind;
+        EXPECT_EQ(CreateImage(), ofImage);
+        EXPECT_EQ(BurnVideo(rig), ofBurn);
+    }
+    params.discKind = AUTHOR_KIND_DVD;
+    std::string deep = work.Path("x");
+    deep.resize(240, 'x');
+    EXPECT_EQ(video->BurnAuthoredDisc(&params, rig.agent, "", deep.c_str(), 0, 0, &progress), E_INVALIDARG);
+    EXPECT_EQ(video->BurnAuthoredDisc(&params, rig.agent, "", work.Path().c_str(), 0, 0, nullptr),
+              E_INVALIDARG);
+    EXPECT_TRUE(rig.drive->Disc().IsBlank());
+    EXPECT_TRUE(NothingIsLeft());
+}
+
+TEST_F(AuthoringJob, AFailingComponentEndsAnAudioJobCleanly) {
+    AddAudio(Noise(2352));
+    const ULONG references = sources[0].References();
+    FailEachCall(MediumKind::DvdR, [&](const Rig& rig) { return BurnAudio(rig); });
+    EXPECT_EQ(sources[0].References(), references);
+}
+
+TEST_F(AuthoringJob, AFailingComponentEndsAVideoJobCleanly) {
+    params.pictureMode = PICTUREMODE_MENU_PAGES;
+    params.hasPageNumberStyle = 1;
+    AddTitle({"One"});
+    FailEachCall(MediumKind::DvdPlusR, [&](const Rig& rig) { return BurnVideo(rig); });
+}
+
+} // namespace
+} // namespace tessaly::test

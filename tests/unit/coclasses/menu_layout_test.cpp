@@ -1,0 +1,43 @@
+#include "coclasses/authoring/menu_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+std::string Wrapped(std::string_view caption, size_t width) {
+    return WrapCaption(caption, [width](std::string_view line) { return line.size() <= width; });
+}
+
+TEST(MenuLayout, CaptionsBreakAtBlanksOrElseInsideAWord) {
+    EXPECT_EQ(Wrapped("one two  three four", 7), "one two\nthree\nfour");
+    EXPECT_EQ(Wrapped("abcdefgh ij k", 5), "abcde\nfgh\nij k");
+    EXPECT_EQ(Wrapped("abcde  ", 5), "abcde");
+    EXPECT_EQ(Wrapped("a\n\nb", 5), "a\n     \nb");
+    EXPECT_EQ(Wrapped("ab c\n", 0), "a\nb\nc\n ");
+    EXPECT_EQ(Wrapped(std::string(2000, 'x'), 0).size(), 2599);
+}
+
+TEST(MenuLayout, PagesAreSpacedByWhatTheLastOneHasLeft) {
+    using Places = std::vector<std::pair<uint32_t, int32_t>>;
+    const std::pair<std::vector<int32_t>, Places> cases[] = {
+        {{100, 100}, {{0, 60}, {0, 180}}},
+        {{110, 110}, {{0, 60}, {0, 186}}},
+        {{100, 100, 100, 100, 100}, {{0, 60}, {0, 160}, {0, 260}, {0, 360}, {1, 60}}},
+        {{400, 56}, {{0, 60}, {1, 60}}},
+        {{10, 9000, 10}, {{0, 60}, {1, 60}, {2, 60}}},
+    };
+    for (const auto& [heights, expected] : cases) {
+        std::vector<MenuEntry> entries;
+        for (const int32_t height : heights)
+            entries.push_back({.size = {1, height}});
+        EXPECT_EQ(PlaceEntries(entries, {40, 60, 456}), expected.back().first + 1);
+        Places places;
+        for (const MenuEntry& entry : entries)
+            places.emplace_back(entry.page, entry.y);
+        EXPECT_EQ(places, expected);
+    }
+}
+
+} // namespace
+} // namespace tessaly::test
