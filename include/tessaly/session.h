@@ -16,7 +16,7 @@ inline constexpr uint8_t SESSIONFORMAT_XA = 0x20;
 // CD write methods.
 inline constexpr uint8_t WRITEMETHOD_TAO = 1;
 inline constexpr uint8_t WRITEMETHOD_DAO = 2;
-inline constexpr uint8_t WRITEMETHOD_RAW = 3;
+inline constexpr uint8_t WRITEMETHOD_RAW = 3; ///< always closes the disc, and cannot be a test
 
 inline constexpr uint32_t MCN_LENGTH = 13;
 
@@ -80,10 +80,10 @@ struct IQVSessionParameter : IUnknown {
     /// The layout's default pregap; 150 blocks at first.
     virtual void SetPregapLength(uint16_t blocks) = 0;
     virtual uint16_t GetPregapLength() = 0;
-    /// The READFORM_ that the engines read the session with.
+    /// The READFORM_ that disc-at-once reads with, where the drive is sent user data alone.
     virtual void SetSessionValue1(uint32_t readForm) = 0;
     virtual uint32_t GetSessionValue1() = 0;
-    /// The SUBCHANNEL_ type that the engines read the session with.
+    /// A SUBCHANNEL_ type, kept for the caller: a recording goes by that of each track.
     virtual void SetSessionValue2(uint32_t subChannelType) = 0;
     virtual uint32_t GetSessionValue2() = 0;
 };

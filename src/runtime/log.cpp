@@ -1,5 +1,7 @@
 #include "runtime/log.h"
 
+#include "runtime/handle.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +49,13 @@ void DebugPrintf(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     OutputDebugStringA(text);
+}
+
+bool IsDebugOutputHeard() {
+    const auto exists = [](const char* buffer) {
+        return UniqueHandle(OpenFileMappingA(FILE_MAP_WRITE, FALSE, buffer)) != nullptr;
+    };
+    return IsDebuggerPresent() || exists("DBWIN_BUFFER") || exists("Global\\DBWIN_BUFFER");
 }
 
 } // namespace tessaly

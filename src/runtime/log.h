@@ -35,5 +35,8 @@ void SetDiscManagerLog(Ref<IXLogUtil3> log);
 
 /// Formats at most 1023 characters for the debugger's output.
 void DebugPrintf(const char* format, ...) TESSALY_PRINTF(1, 2);
+/// Whether a debugger or a monitor takes that output. A line costs more than a write to a drive does,
+/// so a loop over blocks asks first.
+bool IsDebugOutputHeard();
 
 } // namespace tessaly

@@ -1,16 +1,11 @@
 #include "engines/cd/block_ring.h"
 
 #include "runtime/com/apartment.h"
-#include "runtime/log.h"
 
 namespace tessaly {
 namespace {
 
 constexpr std::chrono::minutes kWriterPatience{12};
-
-void Trace(const char* step, const char* text) {
-    DebugPrintf("[Tessaly/CXCDBurnEngine::%s(...)]: %s\n", step, text);
-}
 
 } // namespace
 
@@ -22,6 +17,11 @@ BlockRing::~BlockRing() {
     m_changed.notify_all();
     if (m_reader.joinable())
         m_reader.join();
+}
+
+void BlockRing::Trace(const char* step, const char* text) const {
+    if (m_traces)
+        DebugPrintf("[Tessaly/CXCDBurnEngine::%s(...)]: %s\n", step, text);
 }
 
 HRESULT BlockRing::Start(uint32_t mostBytes, uint32_t mostSectors) {

@@ -2,6 +2,7 @@
 
 #include "engines/cd/session_feed.h"
 #include "runtime/buffer.h"
+#include "runtime/log.h"
 
 #include <array>
 #include <condition_variable>
@@ -41,8 +42,10 @@ private:
     /// Null once the ring is stopped.
     Block* AwaitFreeBlock();
     HRESULT ProduceBuf(SessionFeed& feed, Block& block);
+    void Trace(const char* step, const char* text) const;
 
     const SessionPlan& m_plan;
+    const bool m_traces = IsDebugOutputHeard();
     std::array<Block, 4> m_blocks;
     uint32_t m_mostSectors = 0;
 

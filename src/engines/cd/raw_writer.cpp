@@ -17,10 +17,6 @@ constexpr WriterTraits kTraits{
 
 constexpr uint32_t kLeadOutBlocks = 90 * kFramesPerSecond;
 
-void Trace(const char* text) {
-    DebugPrintf("CXCDBurnEngine::_BurnRAW(...) : %s\n", text);
-}
-
 /// Sends every block as it is to lie on the disc, from the lead-in to the lead-out. The drive checks
 /// none of it.
 class RawWriter final : public DiscWriter {
@@ -33,10 +29,17 @@ private:
     HRESULT WriteSession(const SessionPlan& plan);
     HRESULT WriteProgramPiece(BlockRing& ring, uint64_t& done);
     ConstByteSpan Encode(const Piece& piece);
+    void Trace(const char* text) const;
 
+    const bool m_traces = IsDebugOutputHeard();
     CPQChannelEncoder m_encoder;
     uint32_t m_blockSize = 0;
 };
+
+void RawWriter::Trace(const char* text) const {
+    if (m_traces)
+        DebugPrintf("CXCDBurnEngine::_BurnRAW(...) : %s\n", text);
+}
 
 HRESULT RawWriter::Write() {
     if (m_testWrite.IsOn())
@@ -114,8 +117,10 @@ HRESULT RawWriter::WriteProgramPiece(BlockRing& ring, uint64_t& done) {
     Trace("Try to wait signal to consume buffer");
     Piece piece;
     const HRESULT ready = ring.GetReadyBlock(piece);
-    Trace(SUCCEEDED(ready) ? "Get signal to consume buffer" : "Wait buffer time out");
+    if (ready == E_FAIL)
+        Trace("Wait buffer time out");
     RETURN_IF_FAILED(ready);
+    Trace("Get signal to consume buffer");
 
     const ConstByteSpan data = Encode(piece);
     Trace("===Try to write data ()");

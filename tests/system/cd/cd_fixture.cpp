@@ -93,8 +93,8 @@ Medium UsedDisc(Closure closure) {
     return sim::MakeCd({.tracks = {track}}, CdR, closure);
 }
 
-CdBench::CdBench(Mode mode, Medium medium, sim::RecorderOptions options)
-    : rig(m_library, std::move(medium), std::move(options)),
+CdBench::CdBench(Mode mode, Medium medium, sim::RecorderOptions options, const std::string& module)
+    : m_library(module), rig(m_library, std::move(medium), std::move(options)),
       factory(m_library.Create<XOVIBurnFactory>(CLSID_OVXBurnCom)) {
     Require(m_library.Create<IQVLogMechanism>(CLSID_IQVShareLog)->AttachSink(&m_log, 0));
     Require(As<XOVIBurnDataMgr>(factory)->CreateBurnData(&session));

@@ -30,7 +30,8 @@ Medium UsedDisc(Closure closure);
 /// A session, a recorder and the host's side of a burn.
 class CdBench {
 public:
-    explicit CdBench(Mode mode, Medium medium = sim::BlankDisc(CdR), sim::RecorderOptions options = {});
+    explicit CdBench(Mode mode, Medium medium = sim::BlankDisc(CdR), sim::RecorderOptions options = {},
+                     const std::string& module = BinFolder() + "Tessaly.dll");
 
     /// A track of noise; in a file, and with its last block incomplete where the type allows.
     IQVTrack& AddFile(uint32_t blockType, uint32_t blocks);
@@ -66,7 +67,6 @@ private:
     Library m_library;
 
 public:
-    const Library& library = m_library;
     ProgressRecord progress;
     Rig rig;
     ComPtr<XOVIBurnFactory> factory;

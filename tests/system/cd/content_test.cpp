@@ -99,6 +99,21 @@ TEST(CdLayout, SessionAtOnceSendsPregapsOfTheirOwnLengthAndKind) {
     }
 }
 
+TEST(CdLayout, ADriveWithTheQuirkGetsAnIndexZeroInEveryXaTrack) {
+    const Installation installation({"quirkbook.dll"});
+    installation.Write("OCDCfg.dat", "TESSALY|SIM RECORDER|1.00|3=yes\n");
+    for (const uint32_t flags : {0u, BURNPARAM_WITHTOCREADY}) {
+        CdBench bench(Mode::Dao, sim::BlankDisc(CdR), {}, installation.ModulePath());
+        bench.AddSource(BLOCKTYPE_MODE2_FORM1, 400);
+        bench.AddSource(BLOCKTYPE_MODE2_FORM2, 300);
+        ASSERT_EQ(bench.Burn(flags), S_OK) << bench.Drive().Refusals();
+        const sim::RecordedTrack& second = bench.Disc().tracks.at(1);
+        EXPECT_EQ(second.start, 400);
+        EXPECT_EQ(second.pregap, flags == 0 ? 150 : 0);
+        EXPECT_TRUE(SameBytes(bench.Disc().UserData(0, 400), Noise(400 * 2048, 1)));
+    }
+}
+
 TEST(CdLayout, SubChannelsGoOutOnlyWhereTheDriveExpectsThem) {
     const struct {
         Mode mode;
