@@ -263,12 +263,17 @@ constexpr Topic kPages[] = {
     {0x30, nullptr, kJustLink},
 };
 
+/// SPC gives a sub-page a longer header and fields of its own. Some drives list them unasked.
+bool IsSubPage(ByteView page) {
+    return page.Bit(0, 6);
+}
+
 void ReportPage(const Report& report, ByteView page) {
     const uint8_t code = page.Bits(0, 0, 6);
     report.Separator();
     report.Print("Mode Page #0x%x", code);
     report.Print("Parameter savable: %s", page.Bit(0, 7) ? "true" : "false");
-    const Topic* topic = FindTopic(kPages, code);
+    const Topic* topic = IsSubPage(page) ? nullptr : FindTopic(kPages, code);
     if (!topic)
         return report.Print("Unrecognized (un-parsed) Mode Page: 0x%x", code);
     if (topic->title)
@@ -279,7 +284,7 @@ void ReportPage(const Report& report, ByteView page) {
 } // namespace
 
 void ReportModePages(const Report& report, ByteView reply, bool isTape) {
-    constexpr size_t kDescriptorLengthAt = 6, kPageHeaderSize = 2;
+    constexpr size_t kDescriptorLengthAt = 6, kPageHeaderSize = 2, kSubPageHeaderSize = 4;
     const size_t descriptorSize = reply.Be16(kDescriptorLengthAt);
     const ByteView body = StatedPart(reply).Sub(kModeHeaderSize);
     report.Write(kReplyHeader, reply);
@@ -294,7 +299,8 @@ void ReportModePages(const Report& report, ByteView reply, bool isTape) {
 
     report.Separator();
     for (ByteView rest = body.Sub(descriptorSize); rest.Has(0, kPageHeaderSize);) {
-        const size_t size = kPageHeaderSize + rest.U8(1);
+        const size_t size =
+            IsSubPage(rest) ? kSubPageHeaderSize + rest.Be16(2) : kPageHeaderSize + rest.U8(1);
         ReportPage(report, rest.Sub(0, size));
         rest = rest.Sub(size);
     }
