@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 namespace tessaly::sim {
@@ -18,8 +17,8 @@ using GdiObject = std::unique_ptr<void, decltype(&DeleteObject)>;
 
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
-    for (const auto& line : std::views::split(text, '\n'))
-        lines.emplace_back(line.begin(), line.end());
+    for (size_t start = 0; start <= text.size(); start += lines.back().size() + 1)
+        lines.push_back(text.substr(start, text.find('\n', start) - start));
     return lines;
 }
 

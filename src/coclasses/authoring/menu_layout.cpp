@@ -78,8 +78,11 @@ uint32_t PlaceEntries(std::span<MenuEntry> entries, const MenuArea& area) {
         left -= entry.size.height;
     }
     // Every page is spaced by what the last one has left. Hosts' layouts depend on that.
-    for (uint32_t number = 0; number <= page; ++number)
-        SpreadPage(std::ranges::equal_range(entries, number, {}, &MenuEntry::page), area, left);
+    while (!entries.empty()) {
+        const auto count = std::ranges::count(entries, entries.front().page, &MenuEntry::page);
+        SpreadPage(entries.first(count), area, left);
+        entries = entries.subspan(count);
+    }
     return page + 1;
 }
 
