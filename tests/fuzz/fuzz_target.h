@@ -18,11 +18,11 @@ struct FuzzTarget {
 };
 
 extern const FuzzTarget kChannelTarget, kDiscTablesTarget, kDriveRepliesTarget, kImageFilesTarget,
-    kMasteringTarget, kMediaFilesTarget, kSetDescriptionsTarget;
+    kMasteringTarget, kMediaFilesTarget, kReportsTarget, kSetDescriptionsTarget;
 
 inline constexpr const FuzzTarget* kFuzzTargets[] = {
-    &kChannelTarget,   &kDiscTablesTarget, &kDriveRepliesTarget,    &kImageFilesTarget,
-    &kMasteringTarget, &kMediaFilesTarget, &kSetDescriptionsTarget,
+    &kChannelTarget,   &kDiscTablesTarget, &kDriveRepliesTarget, &kImageFilesTarget,
+    &kMasteringTarget, &kMediaFilesTarget, &kReportsTarget,      &kSetDescriptionsTarget,
 };
 
 /// Hands out an input piece by piece, and zeros once it is used up.
