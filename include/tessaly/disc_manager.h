@@ -5,8 +5,11 @@
 // every other call gives E_INVALID_STATE.
 //
 // A `selection` lists track positions, counted from 0; null stands for all tracks. `progress` and
-// `workingFolder` are optional. A data source that is handed out is the caller's: end it with one
-// `Release`, or with `AddRef` now and `Release` later, also when a track has been given it.
+// `workingFolder` are optional. A data source is handed out at a count of 0. Either end it with one
+// `Release`, or give it to a track, with which it then ends; to use it beyond that, `AddRef` it first.
+//
+// A copy that fails or is cancelled leaves what it has written. Files without a header do not show that
+// they are incomplete, so the caller should delete them.
 
 #include "tessaly/device.h"
 #include "tessaly/flags.h"
@@ -46,8 +49,9 @@ struct IQVAudioCDManager : IUnknown {
                              IKCDRProgress* progress, const char* workingFolder, uint32_t burnFlags,
                              uint32_t option) = 0;
     /// Writes one file a track, named by `pattern` with the track's position in place of its one integer
-    /// conversion. Audio becomes WAV when `audioOptions` is 0 or has bit 0. Data keeps its own block
-    /// format with bit 0 of `dataOptions`, and else is written as 2352-byte sectors.
+    /// conversion; a pattern without one serves a single track (else E_INVALIDARG). Audio becomes WAV when
+    /// `audioOptions` is 0 or has bit 0. Data keeps its own block format with bit 0 of `dataOptions`, and
+    /// else is written as 2352-byte sectors.
     virtual HRESULT CopyTracksToFiles(const char* pattern, const uint8_t* selection, int32_t selectionCount,
                                       IKCDRProgress* progress, const char* workingFolder,
                                       uint32_t audioOptions, uint32_t dataOptions) = 0;

@@ -6,12 +6,12 @@
 namespace tessaly {
 namespace {
 
-/// Hands a new source to the host, whose own `Release` it then waits for whoever else holds it meanwhile.
+/// Hands a new source to the host at a count of 0, so that a track which is given it becomes its owner.
 template <class Create>
-HRESULT LendSource(IQVDataSource** result, Create create) {
+HRESULT HandOutSource(IQVDataSource** result, Create create) {
+    SetOptional(result, nullptr);
     Ref<IQVDataSource> source;
     RETURN_IF_FAILED(result ? create(source) : E_INVALIDARG);
-    Lifetime::Of(source.Get())->Lend();
     *result = source.Detach();
     return S_OK;
 }
@@ -56,7 +56,7 @@ HRESULT COVXAudioCDManager::ReservedMethod() {
 
 HRESULT COVXAudioCDManager::CreateTrackSource(int32_t index, IQVDataSource** source, uint32_t* bytesPerRead) {
     return WithSource([&] {
-        return LendSource(
+        return HandOutSource(
             source, [&](auto& made) { return m_manager->CreateTrackSource(index, made, bytesPerRead); });
     });
 }
@@ -64,7 +64,7 @@ HRESULT COVXAudioCDManager::CreateTrackSource(int32_t index, IQVDataSource** sou
 HRESULT COVXAudioCDManager::CreateRangeSource(IQVDataSource** source, uint32_t* bytesPerRead,
                                               int32_t firstBlock, int32_t lastBlock) {
     return WithSource([&] {
-        return LendSource(source, [&](auto& made) {
+        return HandOutSource(source, [&](auto& made) {
             return m_manager->CreateRangeSource(made, bytesPerRead, firstBlock, lastBlock);
         });
     });

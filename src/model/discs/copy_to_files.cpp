@@ -57,13 +57,29 @@ void LogImageForm(bool withHeader, BlockForm form) {
                                               : "Output as CD sector dump (2352 bytes per sector)");
 }
 
+bool WantsWaveFiles(const CopyJob& job) {
+    return job.burnFlags == 0 || (job.burnFlags & kAudioAsWave) != 0;
+}
+
+/// Whether the job would write one track over another, because the pattern gives all the same name.
+bool NamesCollide(const char* pattern, const CopyJob& job, std::span<const TrackRecord> tracks) {
+    const std::span selection(job.selection, job.selection ? static_cast<size_t>(job.selectionCount) : 0);
+    size_t files = 0;
+    for (size_t position = 0; position < tracks.size(); ++position) {
+        const bool chosen = !job.selection || std::ranges::count(selection, position) != 0;
+        if (chosen && (!tracks[position].IsAudio() || WantsWaveFiles(job)))
+            ++files;
+    }
+    return files > 1 && ExpandNamePattern(pattern, 0) == ExpandNamePattern(pattern, 1);
+}
+
 HRESULT SaveTrack(const TrackRecord& track, IQVDataSource* source, const std::string& path,
                   const ProgressRange& progress, const CopyJob& job) {
     if (!track.IsAudio()) {
         const bool ownForm = (job.option & IMAGEOPTION_OWN_BLOCK_FORMAT) != 0;
         return SaveSourceToFile(path.c_str(), source, progress, ownForm ? BlockForm::Own : BlockForm::Sector);
     }
-    if (job.burnFlags == 0 || (job.burnFlags & kAudioAsWave) != 0)
+    if (WantsWaveFiles(job))
         return WriteWaveFile(path.c_str(), (track.control & CONTROL_FOUR_CHANNELS) != 0 ? 4 : 2, source,
                              progress);
     return (job.burnFlags & kAudioUnsupported) != 0 ? Fail(E_NOTIMPL) : S_OK;
@@ -104,7 +120,7 @@ HRESULT CXDiscManagerBase::CopyTracksToFiles(const char* pattern, const CopyJob&
 
 HRESULT CXDiscManagerBase::SaveTracks(const char* pattern, const CopyJob& job) {
     const int32_t count = job.selection ? job.selectionCount : GetTrackCount();
-    if (count < 0 || !ExpandNamePattern(pattern, 0))
+    if (count < 0 || !ExpandNamePattern(pattern, 0) || NamesCollide(pattern, job, m_source.tracks))
         return Fail(E_INVALIDARG);
     LogLine({.indent = 1}, "Total track %d to be copied.", count);
 

@@ -196,7 +196,8 @@ TEST_F(ImageCopy, ReadsTablesOfAnyLength) {
 TEST_F(ImageCopy, NeverReplacesItsOwnSource) {
     for (const std::string& target : {source, source + ".000", source + ".002"}) {
         EXPECT_EQ(manager->WriteDiscImage(target.c_str(), nullptr, 0, nullptr, nullptr, 0, 0), E_FILE_OPEN);
-        EXPECT_EQ(As<IQVAudioCDManager>(manager)->CopyTracksToFiles(target.c_str(), nullptr, 0, nullptr,
+        const uint8_t track = 0;
+        EXPECT_EQ(As<IQVAudioCDManager>(manager)->CopyTracksToFiles(target.c_str(), &track, 1, nullptr,
                                                                     nullptr, 0, 0),
                   E_FILE_OPEN);
     }
@@ -216,6 +217,17 @@ TEST_F(ImageCopy, ToFilesNamesThemByPosition) {
     EXPECT_TRUE(SameBytes(LoadFile(output.Path("00%")), sectors));
     EXPECT_EQ(LoadFile(output.Path("02%")).at(22), 4) << "channels";
     EXPECT_TRUE(LoadFile(output.Path("03%")).empty());
+}
+
+TEST_F(ImageCopy, ToFilesNeverWritesOneTrackOverAnother) {
+    EXPECT_EQ(Extract("only", {}), E_INVALIDARG);
+    EXPECT_EQ(Extract("only%%", {0, 1}), E_INVALIDARG);
+    EXPECT_THAT(FilesIn(output.Path()), ElementsAre());
+
+    ASSERT_EQ(Extract("only", {1, 9, 1}), S_OK);
+    EXPECT_TRUE(SameBytes(LoadFile(output.Path("only")), MakeWav(song)));
+    ASSERT_EQ(Extract("only", {0, 1, 2}, 4), S_OK) << "the audio tracks are skipped";
+    EXPECT_TRUE(SameBytes(LoadFile(output.Path("only")), sectors));
 }
 
 TEST_F(ImageTest, TheLogTellsOfImagesAndTakesAnySelection) {
