@@ -62,9 +62,10 @@ void CheckPauseSearch(ByteView input) {
             block.position = QPosition{.absoluteTime = lba, .pause = (fate & 4) != 0};
         return fate == UINT8_MAX ? E_READ_FAILED : S_OK;
     };
-    uint32_t pause = 0;
+    Pause pause;
     if (SUCCEEDED(FindPauseStart(read, first, last, pause)))
-        INVARIANT(pause <= track.length && pause <= kSearchWindow + 1);
+        INVARIANT(pause.unreadable <= pause.length &&
+                  pause.length <= std::min<uint32_t>(track.length, kSearchWindow + 1));
 }
 
 /// The disc's store and those of its tracks.

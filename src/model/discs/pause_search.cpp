@@ -15,6 +15,8 @@ constexpr size_t kAbsoluteTime = 7;
 
 /// A drive may deliver the frames of nearby blocks, so the pause is looked for among the last few.
 constexpr int32_t kBackScanBlocks = 5;
+/// Two seconds lie between tracks that were recorded apart, and often three between data and audio.
+constexpr uint32_t kUsualGaps[] = {2 * kFramesPerSecond, 3 * kFramesPerSecond};
 
 int32_t BlocksOf(ByteView time) {
     return BcdToBin(time.U8(0)) * kFramesPerMinute + BcdToBin(time.U8(1)) * kFramesPerSecond +
@@ -37,9 +39,9 @@ bool IsPause(const QBlock& block, int32_t first) {
     return block.position && block.position->pause && block.position->absoluteTime >= first;
 }
 
-/// The first block of the pause in which `high` is known to lie, but not below `low`.
+/// Extends a pause that begins with block `high` backwards, but not below `low`.
 HRESULT SearchPauseBoundary(const QBlockReader& read, int32_t first, int32_t low, int32_t high,
-                            int32_t& boundary) {
+                            Pause& pause) {
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
         // An unreadable block takes after the next readable one: a scratch in the music is no pause.
@@ -47,12 +49,16 @@ HRESULT SearchPauseBoundary(const QBlockReader& read, int32_t first, int32_t low
         int32_t probe = middle;
         for (; probe < high && !block.readable; ++probe)
             RETURN_IF_FAILED(ReadWithPosition(read, first, probe, block));
-        if (block.readable && !IsPause(block, first))
+        if (block.readable && !IsPause(block, first)) {
             low = probe;
-        else
-            high = middle;
+            continue;
+        }
+        const auto added = static_cast<uint32_t>(high - middle);
+        pause.length += added;
+        pause.unreadable =
+            block.readable ? static_cast<uint32_t>(probe - 1 - middle) : pause.unreadable + added;
+        high = middle;
     }
-    boundary = high;
     return S_OK;
 }
 
@@ -79,8 +85,8 @@ std::optional<QPosition> DecodeQSubChannel(ByteView frame) {
                      .track = frame.U8(kTrack)};
 }
 
-HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, uint32_t& pauseLength) {
-    pauseLength = 0;
+HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, Pause& pause) {
+    pause = {};
     // The range is a drive's word, and no track starts before 00:00:00.
     if (first < -kPregapFrames)
         return S_OK;
@@ -90,13 +96,19 @@ HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, ui
         // Before a readable last block, an unreadable one is damage.
         if (block.readable ? !IsPause(block, first) : stop != last)
             continue;
-        int32_t boundary = stop;
-        RETURN_IF_FAILED(
-            SearchPauseBoundary(read, first, std::max(stop - kSearchWindow, first), stop, boundary));
-        pauseLength = static_cast<uint32_t>(stop - boundary + 1);
-        break;
+        pause = {.length = 1, .unreadable = block.readable ? 0u : 1u};
+        return SearchPauseBoundary(read, first, std::max(stop - kSearchWindow, first), stop, pause);
     }
     return S_OK;
+}
+
+uint32_t CredibleLength(const Pause& pause, bool trackFollows) {
+    const auto fits = [&pause](uint32_t gap) {
+        return pause.length >= gap && pause.length <= gap + kLinkBlocks;
+    };
+    const bool credible =
+        pause.unreadable <= kLinkBlocks || (trackFollows && std::ranges::any_of(kUsualGaps, fits));
+    return credible ? pause.length : pause.length - pause.unreadable;
 }
 
 } // namespace tessaly

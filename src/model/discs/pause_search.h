@@ -13,6 +13,8 @@ namespace tessaly {
 
 /// The most blocks that a search goes back from the end of a track: five seconds.
 inline constexpr int32_t kSearchWindow = 375;
+/// What lies between two recordings on a CD and cannot be read: 2 run-out, 1 link and 4 run-in blocks.
+inline constexpr uint32_t kLinkBlocks = 7;
 
 /// What a Q frame of ADR 1 tells. Times are in blocks; LBA 0 has the absolute time 150.
 struct QPosition {
@@ -38,8 +40,18 @@ struct QBlock {
 /// Reads one block. A failure ends the search; a block that is merely unreadable is none.
 using QBlockReader = std::function<HRESULT(int32_t lba, QBlock& block)>;
 
-/// The blocks of pause at the end of the range from `first` to `last`. Unreadable blocks count as pause
-/// where nothing but pause follows them, as the run-out of a track written track-at-once does.
-HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, uint32_t& pauseLength);
+/// The blocks at the end of a track that are pause or cannot be read.
+struct Pause {
+    uint32_t length = 0;
+    /// How many of them come before the first that says it is pause: a link between tracks, or damage.
+    uint32_t unreadable = 0;
+};
+
+/// Measures the pause at the end of the range from `first` to `last`.
+HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, Pause& pause);
+
+/// The pause's length, less its unreadable blocks where they are more than a link and do not make up a
+/// usual gap before a further track either. Those are damage, and stay in the track for a copy to report.
+uint32_t CredibleLength(const Pause& pause, bool trackFollows);
 
 } // namespace tessaly

@@ -95,11 +95,12 @@ void CXDiscManager::CheckTrackStart(int32_t index) {
 
 HRESULT CXDiscManager::MovePause(int32_t index) {
     TrackRecord& track = m_source.tracks[static_cast<size_t>(index)];
-    uint32_t pause = 0;
+    Pause found;
     RETURN_IF_FAILED(
         FindPauseStart([this](int32_t lba, QBlock& block) { return ReadQSubChannel(lba, block); },
-                       static_cast<int32_t>(track.start), LastBlockOf(track), pause));
-    pause = std::min(RoundPause(index, pause), track.length - std::min(track.length, kShortestTrack));
+                       static_cast<int32_t>(track.start), LastBlockOf(track), found));
+    const uint32_t rounded = RoundPause(index, CredibleLength(found, !EndsSession(index)));
+    const uint32_t pause = std::min(rounded, track.length - std::min(track.length, kShortestTrack));
     if (pause == 0)
         return S_OK;
 
@@ -129,7 +130,8 @@ uint32_t CXDiscManager::RoundPause(int32_t index, uint32_t pause) const {
 
 HRESULT CXDiscManager::TrimRunOut(int32_t index) {
     TrackRecord& track = m_source.tracks[static_cast<size_t>(index)];
-    for (uint32_t trimmed = 0; trimmed < track.length && trimmed <= kSearchWindow; ++trimmed) {
+    // A longer run of unreadable blocks is damage, and stays in the track for a copy to report.
+    for (uint32_t trimmed = 0; trimmed < track.length && trimmed <= kLinkBlocks; ++trimmed) {
         const bool readable = AttemptTwice([&] {
             return m_drive->ReadCD(m_reply.Data(), PrepareReply(kRawSectorSize), kAnySectorType,
                                    LastBlockOf(track, trimmed), 1, kReadWholeSector, 0);

@@ -201,6 +201,28 @@ TEST_F(Copy, AnUnreadableSectorFailsEveryKindOfCopy) {
     }
 }
 
+TEST_F(Copy, ADamagedEndOfATrackIsNeitherPauseNorRunOut) {
+    const TempFolder folder;
+    const sim::CdTrack data = Track(SectorFormat::Mode1, 600);
+    const std::vector<sim::CdTrack> discs[] = {
+        {data},
+        {data, Track(SectorFormat::Audio, 300, 150)},
+        {Track(SectorFormat::Audio, 300), AtOnce(Track(SectorFormat::Mode1, 600, 0, 2))},
+    };
+    for (const auto& tracks : discs) {
+        SCOPED_TRACE(&tracks - discs);
+        sim::Medium disc = sim::MakeCd({.tracks = tracks}, MediumKind::CdR);
+        const auto damaged = std::ranges::find(disc.tracks, 600, &sim::RecordedTrack::length);
+        for (int32_t block = 450; block < 600; ++block)
+            disc.unreadable.insert(damaged->start + block);
+        const Rig source(library, disc);
+        const Manager manager(library, source);
+        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), E_READ_FAILED);
+        source.Agent<IKCDRDiscSourceErrorReport2>()->SetErrorReportFlag(1);
+        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), S_OK);
+    }
+}
+
 TEST_F(Copy, ReadsADvdOnceForSeveralDrivesAndTellsTheOutcomeOfEach) {
     const Rig source(library, Dvd(), WithTransferSize(32 * 1024));
     const Rig minus(library, sim::BlankDisc(MediumKind::DvdR));

@@ -125,7 +125,7 @@ TEST(QFrame, IsAPauseOnlyAtIndexZeroOfAPosition) {
 }
 
 /// A track of one letter a block: m music, p pause, c a code in place of a position, x unreadable.
-uint32_t PauseOf(const std::string& blocks) {
+uint32_t PauseOf(const std::string& blocks, bool trackFollows = true) {
     constexpr int32_t kStart = 1000;
     size_t reads = 0;
     const auto read = [&](int32_t lba, QBlock& block) {
@@ -135,9 +135,9 @@ uint32_t PauseOf(const std::string& blocks) {
             block.position = {.absoluteTime = lba + 150, .pause = kind == 'p'};
         return ++reads <= 400 ? S_OK : E_ABORT;
     };
-    uint32_t pause = 0;
+    Pause pause;
     EXPECT_EQ(FindPauseStart(read, kStart, kStart + static_cast<int32_t>(blocks.size()) - 1, pause), S_OK);
-    return pause;
+    return CredibleLength(pause, trackFollows);
 }
 
 std::string Blocks(size_t count, char kind) {
@@ -152,8 +152,25 @@ TEST(PauseSearch, FindsEveryLengthExactlyUpToItsWindow) {
     EXPECT_EQ(PauseOf(Blocks(500, 'm') + Blocks(150, 'p') + "mm"), 150u) << "a drive whose frames run ahead";
     EXPECT_EQ(PauseOf(Blocks(500, 'm') + "xx" + Blocks(150, 'p')), 152u);
     EXPECT_EQ(PauseOf(Blocks(500, 'm') + "cxx"), 2u);
-    EXPECT_EQ(PauseOf(Blocks(900, 'x')), 376u);
+    EXPECT_EQ(PauseOf(Blocks(900, 'x')), 0u);
     EXPECT_EQ(PauseOf(Blocks(900, 'c')), 0u);
+}
+
+TEST(PauseSearch, TakesUnreadableBlocksOnlyForALinkOrAUsualGap) {
+    const struct {
+        size_t unreadable;
+        size_t pause;
+        bool trackFollows;
+        uint32_t expected;
+    } cases[] = {
+        {7, 0, false, 7},    {8, 0, false, 0},      {152, 0, false, 0},   {152, 0, true, 152},
+        {227, 0, true, 227}, {100, 0, true, 0},     {300, 0, true, 0},    {7, 300, true, 307},
+        {8, 150, true, 150}, {150, 150, true, 150}, {40, 110, true, 150},
+    };
+    for (const auto& row : cases) {
+        const std::string blocks = Blocks(500, 'm') + Blocks(row.unreadable, 'x') + Blocks(row.pause, 'p');
+        EXPECT_EQ(PauseOf(blocks, row.trackFollows), row.expected) << "row " << &row - cases;
+    }
 }
 
 TEST(PauseSearch, NeverTakesMusicForPauseWhereverACodeOrAScratchLies) {
