@@ -39,10 +39,13 @@ HRESULT CXDiscManager::CopyByBestRoute(IQVDeviceBase* target, const CopyJob& job
     if ((job.burnFlags & BURNPARAM_TESTWRITE) || drive.client->GetTestWrite())
         return Fail(E_NOTIMPL);
 
-    const char* route = inPackets ? "packet writing" : "file-based disc copy";
-    LogSection({.stamped = true, .share = Share::LogStep}, "## Copy disc by %s routine.", route);
+    LogSection({.stamped = true, .share = Share::LogStep},
+               inPackets ? "## Copy disc by packet writing routine."
+                         : "## Copy disc by file-based disc copy routine.");
     const ScopeExit end([&] {
-        LogSection({.stamped = true, .share = Share::LogDetail}, "## End of Copy disc by %s routine.", route);
+        LogSection({.stamped = true, .share = Share::LogDetail},
+                   inPackets ? "## End of Copy disc by packet writing routine."
+                             : "## End of Copy disc by file-based disc copy routine.");
     });
     if (!inPackets)
         return CopyFileByFile(m_drive, drive, job);

@@ -33,8 +33,11 @@ CXDiscManager::CXDiscManager() {
 
 CXDiscManager::~CXDiscManager() {
     CloseRecorder();
-    LogSection({.stamped = true, .share = Share::LogDetail}, "== Disc source manager De-initialized ==");
-    LogLine({.share = Share::None}, "========================================");
+    Guard([this] {
+        LogSection({.stamped = true, .share = Share::LogDetail}, "== Disc source manager De-initialized ==");
+        LogLine({.share = Share::None}, "========================================");
+        return S_OK;
+    });
 }
 
 void CXDiscManager::CloseRecorder() {

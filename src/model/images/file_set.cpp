@@ -114,15 +114,15 @@ std::wstring AbsolutePath(const std::string& path) {
 } // namespace
 
 std::string PartPath(const std::string& base, size_t index) {
-    return index == 0 ? base : Format("%s.%03zu", base.c_str(), index);
+    return index == 0 ? base : Format("%s.%03d", base.c_str(), static_cast<int>(index));
 }
 
 std::string DescriptionPath(const std::string& base) {
-    return base + ".000";
+    return Format("%s.000", base.c_str());
 }
 
 std::string SegmentPath(const std::string& base) {
-    return base + ".adp";
+    return Format("%s.adp", base.c_str());
 }
 
 std::string FileNameOf(std::string_view path) {

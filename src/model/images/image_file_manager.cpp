@@ -10,9 +10,10 @@ namespace {
 /// Holds the tables of 99 tracks with every CD-Text item at its longest.
 constexpr size_t kLargestHead = 16 << 20;
 
-/// By `ImageFormat`.
-constexpr const char* kFormatNames[] = {".IXB new disc image content", ".IXA (Orvane CD disc image)",
-                                        ".ISO (2048 bytes per block disc sector dump)"};
+/// By `ImageFormat`. The shared log gets them without their mark.
+constexpr const char* kFormatLines[] = {"$$ .IXB new disc image content", "$$ .IXA (Orvane CD disc image)",
+                                        "$$ .ISO (2048 bytes per block disc sector dump)"};
+constexpr size_t kMarkLength = 3;
 
 HRESULT ExtendHead(CPriMultiFileSource& file, std::vector<uint8_t>& head, size_t size) {
     const size_t known = head.size();
@@ -84,9 +85,9 @@ HRESULT CXDiscImageFileManager::ParseImageFile(const std::string& path) {
     if (image.lacksSplitRecord)
         ReadLayerBreak(path);
 
-    const char* name = kFormatNames[static_cast<size_t>(format)];
-    LogLine({.share = Share::None}, "$$ %s", name);
-    ShareLog.LogText("%s\n", name);
+    const char* line = kFormatLines[static_cast<size_t>(format)];
+    LogLine({.share = Share::None}, "%s", line);
+    ShareLog.LogText("%s\n", line + kMarkLength);
     return S_OK;
 }
 

@@ -142,20 +142,35 @@ TEST_F(ComponentCopy, ADvdOfSeveralSessionsIsRebuiltFromTheFilesAtItsRoot) {
     const Rig target(library, DriveLetter{"T:"}, sim::BlankDisc(MediumKind::DvdPlusR));
     const Manager manager(library, source);
     EXPECT_EQ(manager.Kind(), DISCSOURCE_FILES);
+
+    // Only a drive's root will do, and other programs come and go in it: look for what is known to be there.
+    const std::string name = "tessaly-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+    const std::unique_ptr<void, decltype(&CloseHandle)> file(
+        CreateFileA(("C:\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                    FILE_FLAG_DELETE_ON_CLOSE, nullptr),
+        CloseHandle);
+    if (file.get() == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "the root of C: cannot be written";
     journal.Clear();
     ASSERT_EQ(manager.CopyTo(target), S_OK);
 
-    std::vector<testing::Matcher<std::string>> expected = {
-        "SetRecorder(T:)", "GetProject()", "GetItemCount()", "RemoveItem(0)", "GetItemCount()"};
-    for (const auto& entry : std::filesystem::directory_iterator("C:\\")) {
-        const std::string name = entry.path().filename().string();
-        const std::string names = "(C:\\" + name + ", " + name;
-        expected.emplace_back(entry.is_directory() ? "AddFolder" + names + ", 0, 1, 0, 0, 0)"
-                                                   : "AddFile" + names + ", 0, 0, 0)");
+    std::vector<std::string> calls = journal.Calls();
+    EXPECT_THAT(calls, Contains("AddFile(C:\\" + name + ", " + name + ", 0, 0, 0)"));
+    EXPECT_THAT(calls, Contains(testing::StrCaseEq("AddFolder(C:\\windows, windows, 0, 1, 0, 0, 0)")));
+    EXPECT_THAT(calls.back(), StartsWith("Burn")) << "nothing is added too late";
+    std::erase_if(calls, [](const std::string& call) { return call.starts_with("Add"); });
+    EXPECT_THAT(calls, testing::ElementsAre("SetRecorder(T:)", "GetProject()", "GetItemCount()",
+                                            "RemoveItem(0)", "GetItemCount()", StartsWith("SetVolumeLabel("),
+                                            "Burn(W:\\work, 0x1, 0xffffffff, 0)"));
+
+    for (const char* call : {"SetRecorder", "GetProject", "GetItemCount", "RemoveItem", "AddFile",
+                             "AddFolder", "SetVolumeLabel", "Burn"}) {
+        journal.Clear();
+        journal.FailCalls(call, kInjected);
+        EXPECT_EQ(manager.CopyTo(target), kInjected) << call;
+        EXPECT_TRUE(journal.AllReleased()) << call;
+        EXPECT_TRUE(target.IsIdle()) << call;
     }
-    expected.insert(expected.end(), {StartsWith("SetVolumeLabel("), "Burn(W:\\work, 0x1, 0xffffffff, 0)"});
-    EXPECT_THAT(journal.Calls(), ElementsAreArray(expected));
-    SweepCalls(manager, target, {});
 }
 
 TEST_F(ComponentCopy, NoEmptyDiscIsBurnedForASourceThatWindowsDoesNotShow) {

@@ -15,10 +15,10 @@ const std::vector<TrackRow> kAudioTracks = {{0, 400, 0, 0, 1}, {625, 351, 225, 0
 const std::vector<TrackRow> kTwoSessionTracks = {
     {0, 330, 0, 0, 1}, {480, 315, 150, 0, 1}, {12195, 350, 0, 6, 2}, {12697, 320, 150, 6, 2}};
 
-/// Refuses the commands with this code for which `refuse` answers true.
-void Refuse(const Rig& rig, Opcode opcode, std::function<bool(sim::ByteSpan cdb)> refuse) {
+/// Refuses the commands for which `refuse` answers true.
+void Refuse(const Rig& rig, std::function<bool(Opcode opcode, sim::ByteSpan cdb)> refuse) {
     rig.drive->SetHook([=](const host::Command& command) -> std::optional<host::Reply> {
-        if (command.cdb[0] != static_cast<uint8_t>(opcode) || !refuse(command.cdb))
+        if (!refuse(Opcode{command.cdb[0]}, command.cdb))
             return std::nullopt;
         return host::Reply{.status = host::Status::CheckCondition,
                            .sense = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24}};
@@ -115,19 +115,40 @@ TEST_F(Parse, UsesWhateverTheDriveOffers) {
     EXPECT_EQ(TracksOf(AudioCd(), options), kAudioTracks);
 
     const Rig bare(library, AudioCd());
-    Refuse(bare, Opcode::ReadCd, [](sim::ByteSpan cdb) { return cdb[9] != 0 && cdb[10] != 0; });
+    Refuse(bare, [](Opcode opcode, sim::ByteSpan cdb) {
+        return opcode == Opcode::ReadCd && cdb[9] != 0 && cdb[10] != 0;
+    });
     EXPECT_EQ(Manager(library, bare).Tracks(), kAudioTracks);
 
     for (const auto& [disc, tracks] :
          {std::pair(AudioCd(), kAudioTracks), {TwoSessionCd(), kTwoSessionTracks}}) {
         const Rig rig(library, disc);
-        Refuse(rig, Opcode::ReadToc, [](sim::ByteSpan cdb) { return cdb[2] == 2; });
+        Refuse(rig,
+               [](Opcode opcode, sim::ByteSpan cdb) { return opcode == Opcode::ReadToc && cdb[2] == 2; });
         EXPECT_EQ(Manager(library, rig).Tracks(), tracks) << "without the full TOC";
     }
 
     options.readsFormattedQ = false;
     const Rig blind(library, AudioCd(), options);
     EXPECT_EQ(Manager(library).basic->OpenDisc(blind.agent, 0), E_READ_FAILED);
+}
+
+TEST_F(Parse, ThePlainTableOfContentsIsTheLastResort) {
+    const auto onlyPlainToc = [](Opcode opcode, sim::ByteSpan cdb) {
+        const bool asTime = (cdb[1] & 0x02) != 0;
+        return opcode == Opcode::ReadTrackInformation || (opcode == Opcode::ReadToc && asTime);
+    };
+    for (const sim::Medium& disc : {MixedCd(), XaCd()}) {
+        const Rig rig(library, disc);
+        Refuse(rig, onlyPlainToc);
+        EXPECT_EQ(Manager(library, rig).Tracks(), TracksOf(disc));
+    }
+
+    // It knows no sessions, so what lies between two seems to be part of a track.
+    const TempFolder folder;
+    const Rig rig(library, TwoSessionCd());
+    Refuse(rig, onlyPlainToc);
+    EXPECT_EQ(Manager(library, rig).WriteImage(folder.Path("disc.ixb")), E_READ_FAILED);
 }
 
 TEST_F(Parse, AFilterLeavesTheOtherTracksTheirLengthsAndTexts) {
@@ -193,7 +214,7 @@ TEST_F(Parse, ADvdRamWithoutTrackInformationIsOneTrackThatCanBeRead) {
     disc.StoreBlocks(0, Noise(2048 * 1024));
     disc.tracks = sim::DataDisc(MediumKind::DvdRam, Noise(2048 * 1024)).tracks;
     const Rig rig(library, disc);
-    Refuse(rig, Opcode::ReadTrackInformation, [](sim::ByteSpan) { return true; });
+    Refuse(rig, [](Opcode opcode, sim::ByteSpan) { return opcode == Opcode::ReadTrackInformation; });
     Bytes bytes;
     ASSERT_EQ(ReadToEnd(*Manager(library, rig).Source(0), bytes), S_OK);
     EXPECT_TRUE(SameBytes(bytes, Noise(2048 * 1024)));
