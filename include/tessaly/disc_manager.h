@@ -5,8 +5,8 @@
 // every other call gives E_INVALID_STATE.
 //
 // A `selection` lists track positions, counted from 0; null stands for all tracks. `progress` and
-// `workingFolder` are optional. A data source is handed out at a count of 0. Either end it with one
-// `Release`, or give it to a track, with which it then ends; to use it beyond that, `AddRef` it first.
+// `workingFolder` are optional. A data source that is handed out is the caller's: end it with one
+// `Release`, or with `AddRef` now and `Release` later, also when a track has been given it.
 //
 // A copy that fails or is cancelled leaves what it has written. Files without a header do not show that
 // they are incomplete, so the caller should delete them.

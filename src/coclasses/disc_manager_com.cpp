@@ -6,12 +6,13 @@
 namespace tessaly {
 namespace {
 
-/// Hands a new source to the host at a count of 0, so that a track which is given it becomes its owner.
+/// Hands a new source to the host, whose own `Release` it then waits for whoever else holds it meanwhile.
 template <class Create>
-HRESULT HandOutSource(IQVDataSource** result, Create create) {
+HRESULT LendSource(IQVDataSource** result, Create create) {
     SetOptional(result, nullptr);
     Ref<IQVDataSource> source;
     RETURN_IF_FAILED(result ? create(source) : E_INVALIDARG);
+    Lifetime::Of(source.Get())->Lend();
     *result = source.Detach();
     return S_OK;
 }
@@ -56,7 +57,7 @@ HRESULT COVXAudioCDManager::ReservedMethod() {
 
 HRESULT COVXAudioCDManager::CreateTrackSource(int32_t index, IQVDataSource** source, uint32_t* bytesPerRead) {
     return WithSource([&] {
-        return HandOutSource(
+        return LendSource(
             source, [&](auto& made) { return m_manager->CreateTrackSource(index, made, bytesPerRead); });
     });
 }
@@ -64,7 +65,7 @@ HRESULT COVXAudioCDManager::CreateTrackSource(int32_t index, IQVDataSource** sou
 HRESULT COVXAudioCDManager::CreateRangeSource(IQVDataSource** source, uint32_t* bytesPerRead,
                                               int32_t firstBlock, int32_t lastBlock) {
     return WithSource([&] {
-        return HandOutSource(source, [&](auto& made) {
+        return LendSource(source, [&](auto& made) {
             return m_manager->CreateRangeSource(made, bytesPerRead, firstBlock, lastBlock);
         });
     });

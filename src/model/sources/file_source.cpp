@@ -82,6 +82,7 @@ HRESULT CXISOFileDataSource::Clone(IQVDataSource** clone) {
     return Guard([&] {
         Ref<CXISOFileDataSource> copy = MakeUnbound();
         RETURN_IF_FAILED(copy->SetFile(m_path.c_str(), m_blockType, m_subChannelType));
+        copy->Lend();
         *clone = copy.Detach();
         return S_OK;
     });

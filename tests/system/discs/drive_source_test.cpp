@@ -131,35 +131,19 @@ TEST_F(DriveSource, NeverTakesAFailingDriveForUnreadableBlocks) {
     }
 }
 
-TEST_F(DriveSource, EndsWithTheTrackItIsGivenToUnlessTheHostHoldsItToo) {
+TEST_F(DriveSource, LivesUntilTheHostReleasesItWhoeverElseHeldIt) {
     const Rig rig(library, Dvd());
-    const auto references = [&] {
-        const ULONG count = rig.agent->AddRef();
-        rig.agent->Release();
-        return count;
-    };
-    // Counting must not bring the agent's count down to 0, which would end the rig's claim.
-    rig.agent->AddRef();
     const Manager manager(library, rig);
-    const auto giveToATrack = [&](IQVDataSource* source) {
+    const SourcePtr source = manager.Source(0);
+    {
         const auto sessions = library.Create<XOVIBurnDataMgr>(CLSID_OVXBurnCom);
         IQVTrackMgr* session = nullptr;
         IQVTrack* track = nullptr;
         Require(sessions->CreateBurnData(&session));
         Require(session->CreateTrack(&track));
-        Require(track->SetDataSource(source));
-    };
-
-    const ULONG before = references();
-    IQVDataSource* given = manager.Source(0).release();
-    EXPECT_GT(references(), before);
-    giveToATrack(given);
-    EXPECT_EQ(references(), before) << "the source still holds the drive";
-
-    const SourcePtr kept = manager.Source(0);
-    kept->AddRef();
-    giveToATrack(kept.get());
-    ASSERT_EQ(ReadToEnd(*kept, bytes), S_OK);
+        Require(track->SetDataSource(source.get()));
+    }
+    ASSERT_EQ(ReadToEnd(*source, bytes), S_OK);
     EXPECT_TRUE(SameBytes(bytes, rig.drive->Disc().TrackData(1)));
 }
 

@@ -45,6 +45,7 @@ TEST_F(FileSource, ACloneIsClosedAndOfTheSameClass) {
     ASSERT_EQ(source->Open(), S_OK);
     IQVDataSource* clone = nullptr;
     ASSERT_EQ(source->Clone(&clone), S_OK);
+    Ref<IQVDataSource>{clone}; // a passing hold, such as a track takes, must not end it
     EXPECT_EQ(Borrow<IQVAudioAttrInfo>(clone)->GetSampleCount(), 750u);
     EXPECT_EQ(clone->Read(samples.data(), 1, nullptr), E_FILE_READ);
     ASSERT_EQ(clone->Open(), S_OK);
