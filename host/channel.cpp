@@ -23,6 +23,10 @@ constexpr uint8_t kNeedsStartCommand = 0x02;
 constexpr uint8_t kNeedsIntervention = 0x03;
 constexpr uint8_t kLongWriteInProgress = 0x08;
 
+// The response code in the first byte of sense data (SPC): 70h to 73h.
+constexpr uint8_t kDeferredError = 0x01;
+constexpr uint8_t kDescriptorFormat = 0x02;
+
 // Offsets in fixed-format sense data.
 constexpr size_t kSenseKey = 2;
 constexpr size_t kAsc = 12;
@@ -69,17 +73,30 @@ bool IsPoll(std::span<const uint8_t> cdb) {
     return cdb.front() == static_cast<uint8_t>(Opcode::TestUnitReady);
 }
 
+Sense DecodeSense(const decltype(Reply::sense)& bytes) {
+    constexpr uint8_t kKeyMask = 0x0F;
+    if (bytes[0] & kDescriptorFormat)
+        return {static_cast<uint8_t>(bytes[1] & kKeyMask), bytes[2], bytes[3]};
+    return {static_cast<uint8_t>(bytes[kSenseKey] & kKeyMask), bytes[kAsc], bytes[kAscq]};
+}
+
 Sense SenseOf(const Reply& reply) {
     switch (reply.status) {
     case Status::Good:
         return {};
     case Status::CheckCondition:
-        return {static_cast<uint8_t>(reply.sense[kSenseKey] & 0x0F), reply.sense[kAsc], reply.sense[kAscq]};
+        return DecodeSense(reply.sense);
     case Status::Busy:
         return {kNotReady, kUnitNotReady, kLongWriteInProgress};
     default:
         return kCommunicationFailure;
     }
+}
+
+/// A deferred error belongs to an earlier command, and the one that it is reported on has not run.
+bool WasCarriedOut(const Reply& reply) {
+    return reply.status == Status::Good ||
+           (SenseOf(reply).key == kRecoveredError && !(reply.sense[0] & kDeferredError));
 }
 
 bool LacksMedium(Sense sense) {
@@ -147,7 +164,7 @@ bool Channel::Execute(std::span<const uint8_t> cdb, Direction direction, std::sp
     if (direction == Direction::In)
         std::ranges::fill(data.subspan(m_reply.transferred), 0);
 
-    if (m_reply.status != Status::Good && m_sense.key != kRecoveredError) {
+    if (!WasCarriedOut(m_reply)) {
         m_error = LacksMedium(m_sense)       ? E_NO_DISC
                   : m_sense.key == kNotReady ? E_DEVICE_NOT_READY
                                              : traits.failure;
@@ -167,7 +184,8 @@ bool Channel::Send(const Cdb& cdb, std::span<const uint8_t> data) {
 bool Channel::AwaitReady(uint32_t seconds, const std::function<void(int32_t)>& onProgress) {
     return Poll(seconds, [&] {
         const auto& sense = m_reply.sense;
-        if (onProgress && IsWorking(m_sense) && (sense[kKeySpecific] & kKeySpecificValid))
+        const bool hasProgress = !(sense[0] & kDescriptorFormat) && (sense[kKeySpecific] & kKeySpecificValid);
+        if (onProgress && IsWorking(m_sense) && hasProgress)
             onProgress(sense[kKeySpecific + 1] << 8 | sense[kKeySpecific + 2]);
         return IsWorking(m_sense);
     });

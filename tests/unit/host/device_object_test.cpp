@@ -69,6 +69,27 @@ TEST_F(DeviceObject, EveryFailureLeavesSenseDataAndANegativeError) {
     expectFailure(device->TestUnitReady(), 0x0B, E_DEVICE_BUSY);
 }
 
+TEST_F(DeviceObject, OnlyItsOwnRecoveredErrorLetsACommandSucceed) {
+    const struct {
+        const char* sense;
+        int key;
+        bool succeeds;
+    } cases[] = {
+        {"70 00 01", 1, true},
+        {"71 00 01", 1, false},    // deferred
+        {"72 01 18 00", 1, true},  // descriptor format
+        {"72 03 11 00", 3, false}, // 11h stands where the fixed format has its key
+    };
+    for (const auto& row : cases) {
+        drive->SetTamper([&row](const host::Command&, host::Reply& reply) {
+            reply.status = host::Status::CheckCondition;
+            std::ranges::copy(Hex(row.sense), reply.sense.begin());
+        });
+        EXPECT_EQ(device->FlushCache(FALSE) == 1, row.succeeds) << row.sense;
+        EXPECT_EQ(device->GetSenseKey(), row.key) << row.sense;
+    }
+}
+
 TEST_F(DeviceObject, SendsAgainAfterALongWriteAndOnceAfterAUnitAttention) {
     drive->FailCommand(0, 5, sim::sense::kLongWriteInProgress);
     ASSERT_EQ(device->Write(buffer.data(), 4096, 0, 2), 1);
