@@ -35,7 +35,10 @@ HRESULT DriveClaim::Take() {
 
 HRESULT LogTarget(const Drive& drive, uint32_t selection, const char* subject, bool ruled) {
     const Ref<IXLogUtil3> log = DiscManagerLog();
-    if (!log)
+    // The dump tries out write parameters, which would undo those of a job that has the drive: its test
+    // write would become a real one.
+    BusyMark busy(drive);
+    if (!log || FAILED(busy.Set()))
         return S_OK;
     const auto writeHeading = [&](const std::string& heading) {
         const std::string rule(heading.size(), '=');

@@ -39,6 +39,7 @@ inline constexpr uint32_t kTargetSummary =
 
 /// Describes an open drive and its disc in the disc-manager log, if that is open: the DEVDUMP_ blocks of
 /// `selection` between a line that names `subject` and its end line, each between rules if `ruled`.
+/// A drive that is marked busy is left alone.
 HRESULT LogTarget(const Drive& drive, uint32_t selection, const char* subject, bool ruled);
 
 /// Writes blocks; the device's error when it refuses, or E_WRITE_FAILED when it names none.

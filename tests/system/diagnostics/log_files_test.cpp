@@ -67,6 +67,22 @@ TEST(LogFiles, DescribeEveryTargetAndEachModelOnce) {
     EXPECT_EQ(Occurrences(jobs, "Empty Disc"), 6u);
 }
 
+TEST(LogFiles, TheTargetDumpLeavesAnotherJobsDriveAlone) {
+    const Installation folder;
+    folder.Write("DMGRLOG.TXT", "");
+    const TempFolder images;
+    const std::string image = images.Write("content.iso", Noise(320 * 2048));
+    const Library library(folder.ModulePath());
+    const auto burner = library.Create<XOVIBurnFactory2>(CLSID_OVXBurnCom);
+    for (const MediumKind kind : {MediumKind::CdR, MediumKind::DvdR}) {
+        const Rig rig(library, sim::BlankDisc(kind));
+        const auto otherJob = As<IQVDeviceBase5>(host::CreateDeviceObject(rig.drive, "R:"));
+        Require(otherJob->Ex_CheckAndSetDeviceBusyState());
+        EXPECT_EQ(burner->BurnImageFile(image.c_str(), rig.agent, nullptr, 0, 0), E_DEVICE_BUSY);
+        EXPECT_EQ(rig.drive->Count(sim::Opcode::ModeSelect10), 0u);
+    }
+}
+
 TEST(LogFiles, NoneAppearsUnaskedAndTheCapabilityLogNeedsBoth) {
     for (const std::string present : {"DCAPLOG.TXT", "DDevIDX.TXT"}) {
         const Installation folder;
