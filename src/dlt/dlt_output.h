@@ -102,7 +102,7 @@ private:
     void MarkSector(ByteSpan prefixed, uint32_t number);
 
     HRESULT WriteTape(Tape& tape, IKdvdProgress* progress, uint32_t flags);
-    HRESULT CheckFileOutput(const char* name, const char* path) const;
+    HRESULT CheckFileOutput(const char* heading, const char* path) const;
     HRESULT WriteLayerFile(IQVDataSource& image, const std::string& path, IKdvdProgress* progress);
 
     DdpJob m_job;

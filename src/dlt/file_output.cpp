@@ -16,13 +16,13 @@ HRESULT SaveFile(const char* path, ConstByteSpan bytes) {
 
 } // namespace
 
-HRESULT CXDltOutput::CheckFileOutput(const char* name, const char* path) const {
-    m_log.Step("=== Output %s ===", name);
+HRESULT CXDltOutput::CheckFileOutput(const char* heading, const char* path) const {
+    m_log.Step("%s", heading);
     return Record(!m_initialised ? E_INVALID_STATE : !path ? E_INVALIDARG : S_OK);
 }
 
 HRESULT CXDltOutput::OutputDDPID(const char* path) {
-    RETURN_IF_FAILED(CheckFileOutput("DDPID", path));
+    RETURN_IF_FAILED(CheckFileOutput("=== Output DDPID ===", path));
     std::vector<uint8_t> vobTable;
     if (m_job.HasVobTable())
         RETURN_IF_FAILED(BuildVobTable(vobTable));
@@ -30,14 +30,14 @@ HRESULT CXDltOutput::OutputDDPID(const char* path) {
 }
 
 HRESULT CXDltOutput::OutputControlDat(const char* path) {
-    RETURN_IF_FAILED(CheckFileOutput("Control.dat", path));
+    RETURN_IF_FAILED(CheckFileOutput("=== Output Control.dat ===", path));
     std::vector<uint8_t> control;
     RETURN_IF_FAILED(BuildControlFile(control));
     return SaveFile(path, control);
 }
 
 HRESULT CXDltOutput::OutputVOBTableDat(const char* path) {
-    RETURN_IF_FAILED(CheckFileOutput("VOBTable.dat", path));
+    RETURN_IF_FAILED(CheckFileOutput("=== Output VOBTable.dat ===", path));
     std::vector<uint8_t> table;
     RETURN_IF_FAILED(BuildVobTable(table));
     return SaveFile(path, table);
@@ -69,6 +69,10 @@ HRESULT CXDltOutput::WriteLayerFile(IQVDataSource& image, const std::string& pat
     CXWin32File file;
     if (FAILED(file.Create(path, FILE_SHARE_READ)))
         return Fail(E_FILE_CREATE);
+    // In an earlier job's work folder this file takes the place of that job's image, and must not be
+    // discarded with it.
+    if (EqualsIgnoringCase(path, m_workImagePath))
+        m_workImagePath.clear();
 
     const uint32_t wholeBlocks = std::max(m_job.CurrentLayer().count / kEccBlockSectors, 1u);
     while (!layer.AtEnd()) {

@@ -58,7 +58,7 @@ HRESULT VolumeWriter::Write(const DescriptorFiles& files, LayerReader& layer) {
 
     m_progress.Stage(PROGRESS_DLT_WRITING_CONTROL, "Writing Control.dat of DLT data");
     if (m_job.HasVobTable()) {
-        m_log.Detail("Write VOBTable.dat, total %zu bytes", files.vobTable.size());
+        m_log.Detail("Write VOBTable.dat, total %d bytes", static_cast<int>(files.vobTable.size()));
         RETURN_IF_FAILED(
             WriteWholeFile(DdpFile::VobTable, files.vobTable, kVobTableBlockSize, kVobTableBlockSize));
     }

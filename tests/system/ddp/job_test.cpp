@@ -216,6 +216,17 @@ TEST_F(FolderJob, BuildsTheImageMastersItAndRemovesIt) {
     EXPECT_FALSE(std::filesystem::exists(workImage));
 }
 
+TEST_F(FolderJob, AMasterWrittenIntoTheWorkFolderIsNotTakenForTheWorkImage) {
+    ASSERT_EQ(InitEx2(), S_OK);
+    ASSERT_EQ(ToTape(), S_OK);
+    EXPECT_EQ(ToFolder(), E_FILE_CREATE) << "the job's own image has that name";
+
+    ASSERT_EQ(Init(), S_OK);
+    ASSERT_EQ(ToFolder(), S_OK);
+    output.Reset();
+    EXPECT_TRUE(SameBytes(LoadFile(folder.Path("IMAGE.DAT")), image));
+}
+
 TEST_F(FolderJob, KeepsAFinishedImageWhenAskedButNeverHalfOfOne) {
     param.keepImage = 1;
     ASSERT_EQ(InitEx2(), S_OK);
