@@ -128,11 +128,15 @@ HRESULT CXQVDeviceAgent::BuildWritePage(IQVSessionParameter* session, const Page
 }
 
 HRESULT CXQVDeviceAgent::SendWritePage(IQVSessionParameter& session, const PageFiller& fill) {
+    const auto refused = [this] {
+        LogSenseError();
+        return LastFailure(E_MODE_SELECT_FAILED);
+    };
     if (m_reader.ModePage(kPageWriteParameters).Size() < WritePage::kSize) {
         ShareLog.LogError(kAgentSource, __LINE__, "Fail to do ModeSense(0x5)\n");
         // A reply that is not the page would take the settings nowhere.
         if (Accepted(GetCommandStatus()) || FAILED(GetLastError()))
-            return LastFailure(E_MODE_SELECT_FAILED);
+            return refused();
     }
     WritePage sent;
     const bool accepted = m_reader.SendWritePage([&](WritePage& page) {
@@ -146,7 +150,10 @@ HRESULT CXQVDeviceAgent::SendWritePage(IQVSessionParameter& session, const PageF
     });
     _pri_DumpWriteParameterPage(0, m_logSink.Get(), sent);
     _pri_DumpWriteParameterPage(0, DiscManagerLog().Get(), sent);
-    return accepted ? S_OK : LastFailure(E_MODE_SELECT_FAILED);
+    if (accepted)
+        return S_OK;
+    LogSenseError();
+    return refused();
 }
 
 HRESULT CXQVDeviceAgent::_pri_CheckBufferUnderrunFree(uint8_t writeType) {
