@@ -31,6 +31,8 @@ struct IQVDeviceClient : IUnknown {
     virtual HRESULT GetMaxSpeeds(uint32_t* readSpeed, uint32_t* writeSpeed) = 0;
     /// A log for this agent alone, which it keeps a reference on; null for none.
     virtual HRESULT SetLogSink(IXLogUtil2* log) = 0;
+    /// Both flags go into the write parameters, and are off at first. Sending those switches test writing
+    /// off where the drive cannot simulate, and may switch the underrun protection on.
     virtual void SetTestWrite(uint8_t on) = 0;
     virtual void SetBufferUnderrunFree(uint8_t on) = 0;
     virtual uint8_t GetTestWrite() = 0;
@@ -50,7 +52,8 @@ struct IQVDeviceClient2 : IUnknown {
 TESSALY_INTERFACE(IQVDeviceInfo, "{DC899A78-E47B-4FB8-B230-E7BA2973B42F}")
 /// What the drive can do and what is in it. Every output is optional.
 struct IQVDeviceInfo : IUnknown {
-    /// Probes the drive anew for its DEVINFO and DEVRWINFO words.
+    /// Probes the drive anew for its DEVINFO and DEVRWINFO words. The probe overwrites the drive's write
+    /// parameters, so it must not fall into a burn.
     virtual HRESULT GetDeviceInfo(uint32_t* devInfo, uint32_t* rwInfo) = 0;
     /// The DISCINFO word, block counts, 4 bytes of identification and 8 of bar code. Without a disc it
     /// succeeds and writes nothing, so start from zeros.
@@ -60,6 +63,7 @@ struct IQVDeviceInfo : IUnknown {
                                 uint8_t* barCode = nullptr) = 0;
     /// The dye and maker of a recordable CD, from its ATIP; the texts take DISC_TEXT_SIZE.
     virtual HRESULT GetDiscManufacturer(char* type, uint32_t* code, char* name) = 0;
+    /// The finished tracks and sessions, and the last possible lead-out. Without a disc it writes nothing.
     virtual HRESULT GetDiscLayout(uint32_t* tracks, uint32_t* sessions, uint32_t* leadOut) = 0;
 
     // One bit each of the words cached by `IQVDeviceClient::RefreshDeviceInfo`.
@@ -150,8 +154,10 @@ struct IQVDeviceInfo6 : IUnknown {
 TESSALY_INTERFACE(IQVDeviceInfoEx, "{21464A8F-8A90-40AD-AA97-FB067AF545DF}")
 /// The queries of `IQVDeviceInfo` with the words for BD and HD DVD. Every output is optional.
 struct IQVDeviceInfoEx : IUnknown {
+    /// Adds the DEVEXINFO word; `reserved` gets 0.
     virtual HRESULT GetDeviceInfoEx(uint32_t* devInfo, uint32_t* rwInfo, uint32_t* reserved,
                                     uint32_t* exInfo) = 0;
+    /// Adds the DISCEXINFO word and a MEDIACLASS_ value, which alone is written without a disc.
     virtual HRESULT GetDiscInfoEx(uint32_t* discInfo, uint32_t* discExInfo, uint32_t* mediaClass = nullptr,
                                   uint32_t* freeBlocks = nullptr, uint32_t* totalBlocks = nullptr,
                                   uint32_t* usedBlocks = nullptr, uint32_t* blockSize = nullptr,
@@ -197,6 +203,7 @@ struct IQVDeviceAction : IUnknown {
 
     /// Where the next track starts and its number; 0 and 1 when the drive does not say.
     virtual HRESULT GetNextWriteLBA(BOOL keepLastSession, uint32_t* address, uint32_t* track) = 0;
+    /// As `IQVDeviceBase::GetTransferSize`.
     virtual HRESULT GetTransferSize(uint32_t* bytes) = 0;
     /// Switches the drive's write cache on.
     virtual HRESULT CheckAndEnableCache() = 0;
@@ -241,6 +248,7 @@ TESSALY_INTERFACE(IQVDeviceAction5, "{9E28CB04-EC80-45DE-A811-BE2FD6CFE09B}")
 struct IQVDeviceAction5 : IUnknown {
     /// `fixed` tells that the split can no longer be changed. Both outputs are optional.
     virtual HRESULT GetLayerSplitAddress(uint32_t* address, uint32_t* fixed, uint32_t selector) = 0;
+    /// `address` is the size of layer 0 in blocks. A refusal gives the device object's last error.
     virtual HRESULT SetLayerSplitAddress(uint32_t address, uint32_t selector) = 0;
 };
 
@@ -264,7 +272,9 @@ struct IKCDRDiscSourceErrorReport2 : IUnknown {
 TESSALY_INTERFACE(IQVDeviceDVDCmd, "{A3DFB859-D4D8-4DD6-BE8A-A48681EB2C1F}")
 /// Commands; 1 is success.
 struct IQVDeviceDVDCmd : IUnknown {
+    /// `format` is the structure's format code of MMC.
     virtual BOOL SendDVDStructure(uint8_t format, uint8_t* buffer, uint16_t length) = 0;
+    /// Only the low 16 bits of `length` count.
     virtual BOOL ReadDVDStructure(uint32_t address, uint8_t layer, uint8_t format, uint8_t* buffer,
                                   uint32_t length, uint8_t agid) = 0;
 };

@@ -27,6 +27,7 @@ struct IQVLogMechanism : IUnknown {
 TESSALY_INTERFACE(IXLogUtil, "{0FE1A7A7-C076-4A98-869B-E894687BF1C5}")
 /// A text log whose lines can be indented, numbered and time-stamped. Hand-counted.
 struct IXLogUtil : IUnknown {
+    /// Flushes and closes the file.
     virtual HRESULT Close() = 0;
     /// E_FAIL when the log is not open.
     virtual HRESULT WriteLine(int32_t indent, const char* text, BOOL numbered, BOOL stamped) = 0;

@@ -27,7 +27,7 @@ struct Reply {
     Status status = Status::Good;
     /// How many bytes of the command's data were moved.
     uint32_t transferred = 0;
-    /// Fixed-format sense data (SPC), valid with `Status::CheckCondition`.
+    /// Sense data in either format of SPC, valid with `Status::CheckCondition`.
     std::array<uint8_t, 32> sense{};
 };
 
