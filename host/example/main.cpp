@@ -32,10 +32,12 @@ constexpr Command kCommands[] = {
 
 /// False when the arguments name no command.
 bool Run(Files arguments) {
+#ifdef WITH_DEMO
     if (arguments.empty()) {
         example::RunDemo();
         return true;
     }
+#endif
     if (arguments.size() < 3 || arguments[0] != "--drive")
         return false;
     const std::string& drive = arguments[1];
@@ -61,9 +63,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-example: %s\n", failure.what());
         return 1;
     }
-    std::fputs("usage: tessaly-example                               burn and copy on simulated drives\n",
-               stderr);
+    std::fputs("usage:\n", stderr);
+#ifdef WITH_DEMO
+    std::fputs("  tessaly-example                               burn and copy on simulated drives\n", stderr);
+#endif
     for (const Command& command : kCommands)
-        std::fprintf(stderr, "       tessaly-example --drive X: %-5s %s\n", command.name, command.usage);
+        std::fprintf(stderr, "  tessaly-example --drive X: %-5s %s\n", command.name, command.usage);
     return 2;
 }
