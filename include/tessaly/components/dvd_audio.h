@@ -45,6 +45,7 @@ struct IDvdAudioAuthor : IUnknown {
     /// When it succeeds, the engine has taken over one reference to each source of the record.
     virtual HRESULT AddItem(DvdAudioItemRecord* record, uint32_t* first, uint32_t* second,
                             uintptr_t* item) = 0;
+    /// Closes the group before the next one begins, and before `Build`.
     virtual HRESULT EndGroup() = 0;
     virtual HRESULT Reserved4() = 0;
     virtual HRESULT Reserved5() = 0;

@@ -16,6 +16,7 @@ struct JpegInfo {
 static_assert(offsetof(JpegInfo, width) == 4 && offsetof(JpegInfo, height) == 8);
 
 TESSALY_INTERFACE(IJpegDecoder, "{79F18890-3AC4-477E-9640-5484AD3CC07F}")
+/// One object serves file after file: `Open`, `GetInfo`, `Decode`, and after any good `Open` a `Close`.
 struct IJpegDecoder : IUnknown {
     virtual HRESULT Open(const char* path) = 0;
     virtual HRESULT Close() = 0;

@@ -17,11 +17,13 @@ struct DiscLayerRecord {
 TESSALY_INTERFACE(IDiscLayerTitleSource, "{1DD9DF6F-8F64-4FD5-8185-1EAA68129DA3}")
 /// Offered by a menu.
 struct IDiscLayerTitleSource : IUnknown {
+    /// Takes `AuthoringTitle::hostObject`; Tessaly passes 0 for every reserved value in this header.
     virtual HRESULT SetSource(void* hostObject, uintptr_t reserved1, uintptr_t reserved2, uintptr_t reserved3,
                               uintptr_t reserved4) = 0;
 };
 
 struct IDiscLayerMenu : IUnknown {
+    /// For a title without a host object.
     virtual HRESULT SetName(const char* titleName) = 0;
     /// Called first, with 0.
     virtual HRESULT SetOption2(uintptr_t value) = 0;
@@ -33,6 +35,7 @@ struct IDiscLayerTitle : IUnknown {
     virtual HRESULT Reserved3() = 0;
     virtual HRESULT Reserved4() = 0;
     virtual HRESULT Reserved5() = 0;
+    /// For a title that has no menu and takes no host object.
     virtual HRESULT SetName(const char* name, uintptr_t reserved1, uintptr_t reserved2) = 0;
     virtual HRESULT Reserved7() = 0;
     virtual HRESULT Reserved8() = 0;
@@ -46,6 +49,7 @@ struct IDiscLayerTitle : IUnknown {
     virtual HRESULT Reserved16() = 0;
     virtual HRESULT Reserved17() = 0;
     virtual HRESULT Reserved18() = 0;
+    /// Takes `AuthoringParams::videoStandard`, last of a title's calls.
     virtual HRESULT SetVideoStandard(uint8_t standard) = 0;
     virtual HRESULT Reserved20() = 0;
     virtual HRESULT Reserved21() = 0;
@@ -57,6 +61,7 @@ struct IDiscLayerTitle : IUnknown {
 TESSALY_INTERFACE(IDiscLayerTitle2, "{95A315C1-0D14-411A-BB09-192AA78A4DAD}")
 /// A title may offer this.
 struct IDiscLayerTitle2 : IUnknown {
+    /// Takes `AuthoringTitle::hostObject` when the title has no menu.
     virtual HRESULT SetSource(void* hostObject) = 0;
 };
 
@@ -108,10 +113,12 @@ struct IDiscLayerProject : IUnknown {
     virtual HRESULT Reserved4() = 0;
     virtual HRESULT Reserved5() = 0;
     virtual HRESULT Reserved6() = 0;
+    /// Called once the project is filled, also after a failure. Tessaly ignores how it ends.
     virtual HRESULT GetResult(DiscLayerResult** result) = 0;
     virtual HRESULT Reserved8() = 0;
     virtual HRESULT Reserved9() = 0;
     virtual HRESULT Reserved10() = 0;
+    /// Asked for a VCD or SVCD, after the titles.
     virtual HRESULT GetDisc(IDiscLayerDisc** disc, uintptr_t reserved) = 0;
     virtual HRESULT Reserved12() = 0;
     virtual HRESULT Reserved13() = 0;
@@ -136,6 +143,7 @@ struct IDiscLayerProject : IUnknown {
     virtual HRESULT Reserved32() = 0;
     virtual HRESULT Reserved33() = 0;
     virtual HRESULT Reserved34() = 0;
+    /// Appends an empty title.
     virtual HRESULT AddTitle(DiscLayerTitle** title, uintptr_t reserved) = 0;
 };
 

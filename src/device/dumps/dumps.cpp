@@ -219,7 +219,8 @@ HRESULT DumpBufferCapacity(IQVDeviceBase* drive, int32_t level, IXLogUtil* log) 
                 return drive->ReadBufferCapacity(data, size, inBlocks);
             });
             if (reply.Empty())
-                report.Print("Can not read buffer capacity (block = %d)", inBlocks);
+                report.Write(inBlocks ? "Can not read buffer capacity (block = 1)"
+                                      : "Can not read buffer capacity (block = 0)");
             else
                 ReportBufferCapacity(report, reply, inBlocks);
         }

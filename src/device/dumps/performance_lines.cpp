@@ -56,7 +56,8 @@ void ReportNominalPerformance(const Report& report, ByteView reply) {
 }
 
 void ReportBufferCapacity(const Report& report, ByteView reply, bool inBlocks) {
-    report.Print("Read Buffer Capacity command result (Block = %d)", inBlocks);
+    report.Write(inBlocks ? "Read Buffer Capacity command result (Block = 1)"
+                          : "Read Buffer Capacity command result (Block = 0)");
     if (inBlocks)
         report.Deeper().Write(kBufferInBlocks, StatedPart(reply));
     else
