@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "engine.h"
+#include "tessaly/cd_text.h"
 #include "tessaly/diagnostics.h"
 #include "tessaly/disc_manager.h"
 #include "tessaly/dlt_output.h"
@@ -12,7 +13,6 @@
 namespace example {
 namespace {
 
-constexpr uint32_t kTitle = 0x80;
 constexpr uint32_t kEnglish = 0x09;
 constexpr double kBlocksPerSecond = 75;
 
@@ -32,7 +32,7 @@ void BurnAudio(IQVDeviceBase* drive, std::span<const std::string> wavFiles, uint
     Borrow<IQVSessionParameter>(session)->SetWriteMethod(WRITEMETHOD_DAO);
     Borrow<IQVSessionParameter>(session)->SetMultiSessionMode(MS_FINAL);
     Check(session->SetCDTextLanguage(0, kEnglish), "setting the language");
-    Check(session->SetCDTextItem(0, kTitle, 0, "Recorded with Tessaly"), "setting the disc's title");
+    Check(session->SetCDTextItem(0, tessaly::TITLE, 0, "Recorded with Tessaly"), "setting the disc's title");
 
     int32_t number = 0;
     for (const std::string& file : wavFiles) {
@@ -41,7 +41,7 @@ void BurnAudio(IQVDeviceBase* drive, std::span<const std::string> wavFiles, uint
         Check(track->SetSourceFile(file.c_str(), BLOCKTYPE_AUDIO, SUBCHANNEL_NONE),
               ("opening " + file).c_str());
         const std::string title = std::filesystem::path(file).stem().string();
-        Check(session->SetCDTextItem(++number, kTitle, 0, title.c_str()), "setting a title");
+        Check(session->SetCDTextItem(++number, tessaly::TITLE, 0, title.c_str()), "setting a title");
     }
     ConsoleProgress progress;
     Check(burner->Burn(session, drive, &progress, burnFlags, 0), "the burn");
@@ -70,7 +70,7 @@ void ListTracks(IQVDeviceBase* drive) {
         ComPtr<IQVTrackInfo> track;
         Check(Query<IQVAudioCDManager2>(disc)->GetTrackInfo(index, track.GetAddressOf()), "reading a track");
         char title[CDTEXT_ITEM_SIZE] = {}; // stays empty on a disc without CD-Text
-        Query<IQVAccess_CDText>(disc)->GetCDTextItem(index + 1, 0, kTitle, title, nullptr);
+        Query<IQVAccess_CDText>(disc)->GetCDTextItem(index + 1, 0, tessaly::TITLE, title, nullptr);
         std::printf("  Track %u at block %4u  %.1f s  %s\n", track->GetTrackNumber(),
                     track->GetStartAddress(), track->GetLength() / kBlocksPerSecond, title);
     }

@@ -5,7 +5,7 @@
 /// The kind of block that a data source delivers. Interfaces carry it as a `uint32_t`.
 enum SourceBlockType : uint32_t {
     BLOCKTYPE_AUDIO = 0,       ///< 2352 bytes
-    BLOCKTYPE_MODE0 = 1,       ///< 2336 bytes
+    BLOCKTYPE_MODE0 = 1,       ///< 2336 zeros; a burn refuses anything else (E_BLOCK_SIZE)
     BLOCKTYPE_MODE1 = 2,       ///< 2048 bytes; also every DVD block
     BLOCKTYPE_MODE2 = 3,       ///< 2336 bytes, formless
     BLOCKTYPE_MODE2_FORM1 = 4, ///< 2048 bytes

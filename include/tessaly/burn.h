@@ -49,7 +49,7 @@ struct XOVIBurnFactory3 : IUnknown {
 };
 
 // The options of `XOVIBurnFactory4::WriteImageFile`.
-inline constexpr uint32_t IMAGEOPTION_OWN_BLOCK_FORMAT = 0x1; ///< keep each source's block form
+inline constexpr uint32_t IMAGEOPTION_OWN_BLOCK_FORMAT = 0x1; ///< without a header: each source's block form
 inline constexpr uint32_t IMAGEOPTION_NO_HEADER = 0x2;        ///< the track data alone
 
 TESSALY_INTERFACE(XOVIBurnFactory4, "{074C70E7-2589-4495-AF90-B18C179D8139}")

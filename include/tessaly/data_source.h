@@ -25,13 +25,17 @@ struct IQVDataSource : IUnknown {
     virtual HRESULT Close() = 0;
     /// Reads up to `count` bytes; `read` is optional.
     virtual HRESULT Read(uint8_t* buffer, uint32_t count, uint32_t* read) = 0;
+    /// `offset` is in bytes, from a SEEK_ origin.
     virtual HRESULT Seek(uint32_t origin, uint64_t offset) = 0;
+    /// Known also while closed. A burn fails when the source delivers less.
     virtual HRESULT GetSize(uint64_t* bytes) = 0;
     /// The bytes of one block, its sub-channel included.
     virtual uint32_t GetBlockSize() = 0;
+    /// A SOURCEKIND_ value.
     virtual uint32_t GetSourceKind() = 0;
     /// A `SourceBlockType`.
     virtual uint32_t GetBlockType() = 0;
+    /// A SUBCHANNEL_ type.
     virtual uint32_t GetSubChannelType() = 0;
 };
 
@@ -49,7 +53,9 @@ struct IQVAudioAttrInfo : IUnknown {
     virtual uint32_t GetSampleCount() = 0;
     virtual uint32_t GetChannels() = 0;
     virtual uint32_t GetBitsPerSample() = 0;
+    /// Always 1, for PCM.
     virtual uint32_t GetAudioFormat() = 0;
+    /// Always 0.
     virtual uint8_t GetAttributeFlag() = 0;
 };
 
@@ -63,6 +69,7 @@ struct IXDVDBlockBuffer : IUnknown {
     virtual HRESULT GetBufferAt(uint32_t block, uint8_t** buffer, uint32_t* read) = 0;
     /// Reads the first piece only when `buffer` is given.
     virtual HRESULT ReadFirst(uint32_t first, uint8_t* buffer, uint32_t* bytesPerRead, uint32_t* read) = 0;
+    /// Reads the piece that starts `block` blocks into the source.
     virtual HRESULT ReadAt(uint32_t block, uint8_t* buffer, uint32_t* read) = 0;
 };
 
@@ -70,6 +77,7 @@ TESSALY_INTERFACE(IKdsStream, "{530E5EBF-79E8-409A-88B6-4AEC788472F0}")
 /// A source as sibling components read it.
 struct IKdsStream : IUnknown {
     virtual HRESULT GetSize(uint64_t* bytes) = 0;
+    /// In bytes from the start.
     virtual HRESULT Seek(uint64_t position) = 0;
     virtual HRESULT Read(uint8_t* buffer, uint32_t count, uint32_t* read) = 0;
     /// These two have no effect on a source.

@@ -26,6 +26,7 @@ struct IQVDirectCD_TAO : IUnknown {
     /// optional; `*writer` carries no reference.
     virtual HRESULT OpenTrack(IQVDataWriter** writer, uint8_t dataBlockType, uint8_t trackMode,
                               uint32_t* startAddress, uint32_t blockSize) = 0;
+    /// Flushes the drive and closes the track, trying twice (E_CLOSE_TRACK_FAILED).
     virtual HRESULT CloseTrack() = 0;
     /// Only flushes when BURNPARAM_OPENSESSION and MS_MULTI keep the session open.
     virtual HRESULT CloseSession() = 0;

@@ -13,10 +13,15 @@ inline constexpr uint8_t MS_MULTI = 3; ///< leave it open for another session
 inline constexpr uint8_t SESSIONFORMAT_CDROM = 0x00; ///< also CD-DA
 inline constexpr uint8_t SESSIONFORMAT_XA = 0x20;
 
-// CD write methods.
+// CD write methods. When a drive refuses one before anything is written, the burn goes on with the
+// other multi-session mode or a plainer method, which keeps the tracks' blocks and may keep no more.
+/// Track by track: no pregaps of the host's, CD-Text, ISRC, catalogue number or sub-channel data.
 inline constexpr uint8_t WRITEMETHOD_TAO = 1;
+/// The whole session behind a cue sheet, with all of those.
 inline constexpr uint8_t WRITEMETHOD_DAO = 2;
-inline constexpr uint8_t WRITEMETHOD_RAW = 3; ///< always closes the disc, and cannot be a test
+/// As it is to lie on the disc. Closes the disc even with MS_MULTI, drops SUBCHANNEL_PACKED data and
+/// has no test write (E_NOTIMPL).
+inline constexpr uint8_t WRITEMETHOD_RAW = 3;
 
 inline constexpr uint32_t MCN_LENGTH = 13;
 
@@ -38,6 +43,7 @@ TESSALY_INTERFACE(IQVTrackMgr, "{8BB3D18D-74A2-45D7-A11D-B46646BBC4CF}")
 struct IQVTrackMgr : IUnknown {
     /// Appends a track. The caller gets no reference, here or from `GetTrack`.
     virtual HRESULT CreateTrack(IQVTrack** track) = 0;
+    /// `count` is optional.
     virtual HRESULT GetTrackCount(uint32_t* count) = 0;
     /// `index` counts from 0.
     virtual HRESULT GetTrack(int32_t index, IQVTrack** track) = 0;
@@ -53,16 +59,25 @@ struct IQVTrackMgr : IUnknown {
     virtual HRESULT SetMCN(const char* digits) = 0;
     /// Copies MCN_LENGTH characters, without a terminator. E_INVALIDARG when none is set.
     virtual HRESULT GetMCN(char* digits) = 0;
+    /// Whether the last `SetMCN` succeeded.
     virtual BOOL IsMCNValid() = 0;
 
-    // CD-Text. Track 0 is the disc; a block (0 to 7) is recorded only once it has a language.
+    // CD-Text. Track 0 is the disc, and `packType` a `CDTextPackType` (cd_text.h). A block (0 to 7) is
+    // recorded only once it has a language, and only on a blank disc. When one block has more than 253
+    // packs of 12 bytes, the disc gets no CD-Text at all.
+
+    /// Sets or replaces a single-byte text. E_INVALIDARG for a track or block that does not exist.
     virtual HRESULT SetCDTextItem(int32_t track, uint32_t packType, int32_t block, const char* text) = 0;
+    /// Succeeds also when there is no such item.
     virtual HRESULT RemoveCDTextItem(int32_t track, uint32_t packType, int32_t block) = 0;
     /// Whether the disc itself has any item in the block.
     virtual BOOL HasCDTextItem(int32_t block) = 0;
+    /// Null when there is none; valid until the item is replaced or removed.
     virtual const CDTextItem* GetCDTextItem(int32_t track, int32_t block, uint32_t packType) = 0;
+    /// A language code of EBU Tech 3264, such as 9 for English; 0xFFFFFFFF, as at first, for none.
     virtual HRESULT SetCDTextLanguage(int32_t block, uint32_t code) = 0;
     virtual uint32_t GetCDTextLanguage(int32_t block) = 0;
+    /// Always true.
     virtual BOOL IsCDTextSupported() = 0;
 };
 
@@ -72,6 +87,7 @@ struct IQVSessionParameter : IUnknown {
     /// MS_MULTI at first.
     virtual uint8_t GetMultiSessionMode() = 0;
     virtual void SetMultiSessionMode(uint8_t mode) = 0;
+    /// SESSIONFORMAT_CDROM at first. Track-at-once writing sets it by the first track.
     virtual uint8_t GetSessionFormat() = 0;
     virtual void SetSessionFormat(uint8_t format) = 0;
     /// WRITEMETHOD_TAO at first.
@@ -107,8 +123,10 @@ struct IQVTrackMgr3 : IUnknown {
 TESSALY_INTERFACE(IQVTrackMgr4, "{EEDA9E27-BE4C-4432-AB57-264D7B54A3DE}")
 /// The session's place on the disc; both are 1 at first.
 struct IQVTrackMgr4 : IUnknown {
+    /// Where `GetCueSheetEx` starts counting. On a disc with content a burn goes on from the disc's tracks.
     virtual HRESULT SetFirstTrackNumber(uint32_t number) = 0;
     virtual uint32_t GetFirstTrackNumber() = 0;
+    /// From 2 on, `Layout` gives a first track of data no pregap.
     virtual HRESULT SetSessionNumber(uint32_t number) = 0;
     virtual uint32_t GetSessionNumber() = 0;
 };
@@ -127,5 +145,6 @@ struct IQVTrackMgrEx2 : IUnknown {
     /// is none. E_CDTEXT_DOUBLE_BYTE for a single-byte item.
     virtual HRESULT GetCDTextItemW(int32_t track, int32_t block, uint32_t packType, wchar_t* buffer,
                                    int32_t* length) = 0;
+    /// As `SetCDTextItem`; E_INVALIDARG for more than 511 characters.
     virtual HRESULT SetCDTextItemW(int32_t track, uint32_t packType, int32_t block, const wchar_t* text) = 0;
 };

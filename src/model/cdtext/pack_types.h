@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessaly/cd_text.h"
+
 #include <cstdint>
 
 namespace tessaly {
@@ -8,26 +10,6 @@ inline constexpr uint32_t kCDTextBlocks = 8;
 /// The language of a block that is not used.
 inline constexpr uint32_t kLanguageUndefined = 0xFFFFFFFF;
 inline constexpr uint32_t kLanguageEnglish = 0x09;
-
-enum CDTextPackType : uint32_t {
-    TITLE = 0x80,
-    PERFORMER,
-    SONGWRITER,
-    COMPOSER,
-    ARRANGER,
-    MESSAGE,
-    DISC_ID,
-    GENRE,
-    TOC_INFO1,
-    TOC_INFO2,
-    RESERVED1,
-    RESERVED2,
-    RESERVED3,
-    RESERVED4,
-    UPC_EAN,
-    ISRC = UPC_EAN,
-    SIZE_INFO,
-};
 
 struct CDTextPackLabel {
     uint32_t packType;

@@ -1,6 +1,7 @@
 #include "system/cd/cd_fixture.h"
 
 #include "support/wav_file.h"
+#include "tessaly/cd_text.h"
 
 namespace tessaly::test {
 namespace {
@@ -146,10 +147,9 @@ IQVTrack& CdBench::Track(int32_t index) const {
 
 void CdBench::AddTitles(std::initializer_list<const char*> titles) {
     constexpr uint32_t kEnglish = 9;
-    constexpr uint32_t kTitle = 0x80;
     Require(session->SetCDTextLanguage(0, kEnglish));
     for (int32_t track = 0; const char* title : titles)
-        Require(session->SetCDTextItem(track++, kTitle, 0, title));
+        Require(session->SetCDTextItem(track++, TITLE, 0, title));
 }
 
 HRESULT CdBench::Burn(uint32_t flags) {
