@@ -5,10 +5,8 @@
 namespace tessaly {
 
 HRESULT COVXBurnCom::CreateBurnData(IQVTrackMgr** session) {
-    if (!session)
-        return Fail(E_POINTER);
     return Guard([&] {
-        *session = m_burnData.emplace_back(MakeRef<CXTrackManager>()).Get();
+        SetOptional(session, m_burnData.emplace_back(MakeRef<CXTrackManager>()).Get());
         return S_OK;
     });
 }

@@ -35,7 +35,7 @@ uint8_t COVXBurnCom::InquireDeviceType(IQVDeviceBase& device, uint8_t& qualifier
 }
 
 HRESULT COVXBurnCom::CreateDeviceAgent(IQVDeviceBase* device, IQVDeviceBase** agent) {
-    if (!device || !agent)
+    if (!device)
         return Fail(E_INVALIDARG);
     return Guard([&] {
         uint8_t qualifier = 0;
@@ -55,8 +55,10 @@ HRESULT COVXBurnCom::CreateDeviceAgent(IQVDeviceBase* device, IQVDeviceBase** ag
             return S_OK;
         }
         RETURN_IF_FAILED(made->Init(device));
-        made->Lend();
-        *agent = made.Detach();
+        if (agent) {
+            made->Lend();
+            *agent = made.Detach();
+        }
         return S_OK;
     });
 }

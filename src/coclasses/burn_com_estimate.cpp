@@ -1,6 +1,6 @@
 #include "coclasses/burn_com.h"
 
-#include "tessaly/agent.h"
+#include "device/drive_guards.h"
 
 namespace tessaly {
 namespace {
@@ -43,13 +43,8 @@ HRESULT AddSessionBlocks(IQVTrackMgr& session, uint32_t& needed) {
 HRESULT ReadDisc(IQVDeviceBase& agent, uint32_t& discInfo, uint32_t& capacity) {
     IQVDeviceInfo* info = nullptr;
     RETURN_IF_FAILED(Borrow(&agent, info));
-    const bool wasOpen = agent.IsOpen();
-    if (!wasOpen)
-        RETURN_IF_FAILED(agent.Open());
-    const ScopeExit close([&] {
-        if (!wasOpen)
-            agent.Close();
-    });
+    OpenDrive open(agent);
+    RETURN_IF_FAILED(open.OpenIfClosed());
     return info->GetDiscInfo(&discInfo, &capacity);
 }
 

@@ -15,6 +15,7 @@ TEST(BurnData, IsSizedAndReadByAHostAndEndsWithTheBurnObject) {
         const auto burner = library.Create<XOVIBurnDataMgr>(CLSID_OVXBurnCom);
         IQVTrackMgr* session = nullptr;
         IQVTrack* track = nullptr;
+        EXPECT_EQ(burner->CreateBurnData(nullptr), S_OK);
         Require(burner->CreateBurnData(&session));
         Require(session->CreateTrack(&track));
         const auto estimate = As<XOVIBurnFactory3>(burner);

@@ -36,6 +36,7 @@ TEST_F(AgentObject, IsMadeOnlyForOpticalDrives) {
         IQVDeviceBase* agent = nullptr;
         EXPECT_EQ(m_manager->CreateDeviceAgent(device.Get(), &agent), row.result);
         EXPECT_EQ(agent != nullptr, row.made);
+        EXPECT_EQ(m_manager->CreateDeviceAgent(device.Get(), nullptr), row.result);
         EXPECT_FALSE(device->IsOpen());
         if (agent)
             agent->Release();
