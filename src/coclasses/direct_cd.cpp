@@ -130,7 +130,7 @@ HRESULT COVXDirectCD::Write(const uint8_t* buffer, int32_t blocks, uint32_t* byt
 HRESULT COVXDirectCD::CloseTrack() {
     return WhileOpen([](Recording& recording) {
         const Drive& drive = recording.drive;
-        RETURN_IF_FAILED(FlushOrFail(drive));
+        RETURN_IF_FAILED(FlushPlainly(drive));
         const auto close = [&] { return Accepted(drive->CloseTrack(FALSE, recording.trackNumber)); };
         if (!recording.testWrite.IsOn() && !close()) {
             drive->SetCommandTimeout(kCloseTrackRetryTimeout);
@@ -145,7 +145,7 @@ HRESULT COVXDirectCD::CloseTrack() {
 
 HRESULT COVXDirectCD::CloseSession() {
     return WhileOpen([&](Recording& recording) {
-        RETURN_IF_FAILED(FlushOrFail(recording.drive));
+        RETURN_IF_FAILED(FlushPlainly(recording.drive));
         const bool closes = !recording.testWrite.IsOn() && !LeavesSessionOpen(m_session, recording.flags);
         if (closes && !Accepted(recording.drive->CloseSession(FALSE, kCloseSessionFunction)))
             return Fail(E_CLOSE_SESSION_FAILED);
@@ -158,13 +158,15 @@ HRESULT COVXDirectCD::Close() {
     const std::unique_ptr<Recording> recording = std::move(m_recording);
     if (!recording)
         return S_OK;
-    if (recording->testWrite.IsOn())
-        ClearTestWriteBit(recording->drive);
-    if ((recording->flags & BURNPARAM_DONOTEJECTAFTERBURNING) == 0) {
-        recording->drive->LockUnlock(FALSE);
-        recording->drive->InsertEject(TRUE);
-    }
-    return S_OK;
+    return Guard([&] {
+        if (recording->testWrite.IsOn())
+            ClearTestWriteBit(recording->drive);
+        if ((recording->flags & BURNPARAM_DONOTEJECTAFTERBURNING) == 0) {
+            recording->drive->LockUnlock(FALSE);
+            recording->drive->InsertEject(TRUE);
+        }
+        return S_OK;
+    });
 }
 
 } // namespace tessaly

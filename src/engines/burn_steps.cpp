@@ -15,6 +15,11 @@ bool EditWriteParameters(const Drive& drive, Edit edit) {
            reader.ModePage(kPageWriteParameters).Size() >= WritePage::kSize && reader.SendWritePage(edit);
 }
 
+HRESULT RefusedFlush(const Drive& drive) {
+    return (drive.action->GetActionValue() & BURNOPTION_FAIL_ON_FLUSH) != 0 ? Fail(E_FLUSH_CACHE_FAILED)
+                                                                            : S_OK;
+}
+
 } // namespace
 
 DriveClaim::~DriveClaim() {
@@ -66,9 +71,11 @@ bool FlushDrive(const Drive& drive, IQVThreadProgressTimer* timer) {
 }
 
 HRESULT FlushOrFail(const Drive& drive, IQVThreadProgressTimer* timer) {
-    if (!FlushDrive(drive, timer) && (drive.action->GetActionValue() & BURNOPTION_FAIL_ON_FLUSH))
-        return Fail(E_FLUSH_CACHE_FAILED);
-    return S_OK;
+    return FlushDrive(drive, timer) ? S_OK : RefusedFlush(drive);
+}
+
+HRESULT FlushPlainly(const Drive& drive) {
+    return drive.Check(drive->FlushCache(FALSE)) ? S_OK : RefusedFlush(drive);
 }
 
 HRESULT EjectMedium(const Drive& drive) {

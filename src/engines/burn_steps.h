@@ -50,6 +50,8 @@ bool FlushDrive(const Drive& drive, IQVThreadProgressTimer* timer = nullptr);
 /// The same as a result: a refusal is E_FLUSH_CACHE_FAILED unless the host cleared
 /// BURNOPTION_FAIL_ON_FLUSH.
 HRESULT FlushOrFail(const Drive& drive, IQVThreadProgressTimer* timer = nullptr);
+/// `FlushOrFail` by the plain command, which returns only when the drive is done.
+HRESULT FlushPlainly(const Drive& drive);
 
 /// Unlocks and ejects the medium, trying twice; E_DEVICE_NOT_READY when it stays in.
 HRESULT EjectMedium(const Drive& drive);

@@ -28,11 +28,11 @@ HRESULT BlockRing::Start(uint32_t mostBytes, uint32_t mostSectors) {
     m_mostSectors = mostSectors;
     for (Block& block : m_blocks)
         RETURN_IF_FAILED(block.buffer.Reserve(mostBytes));
-    m_reader = std::thread([this] { ReaderThreadProc(); });
+    m_reader = std::thread([this] { _ReaderThreadProc(); });
     return S_OK;
 }
 
-HRESULT BlockRing::GetReadyBlock(Piece& piece) {
+HRESULT BlockRing::_GetReadyBlock(Piece& piece) {
     std::unique_lock lock(m_lock);
     if (!m_changed.wait_for(lock, kWriterPatience,
                             [&] { return m_produced > m_consumed || FAILED(m_readerResult); }))
@@ -51,7 +51,7 @@ void BlockRing::ReturnConsumeBuf() {
     Trace("ReturnConsumeBuf", "Return buffer To empty buffer list()");
 }
 
-void BlockRing::ReaderThreadProc() {
+void BlockRing::_ReaderThreadProc() {
     const ComApartment apartment;
     const HRESULT result = Guard([this] {
         for (SessionFeed feed(m_plan); !feed.AtEnd();) {

@@ -29,7 +29,7 @@ public:
 
     /// Waits for the oldest filled block, which is the writer's until `ReturnConsumeBuf`. Gives the
     /// reader's failure as soon as there is one, and E_FAIL after 12 minutes without a block.
-    HRESULT GetReadyBlock(Piece& piece);
+    HRESULT _GetReadyBlock(Piece& piece);
     void ReturnConsumeBuf();
 
 private:
@@ -38,7 +38,7 @@ private:
         Piece piece;
     };
 
-    void ReaderThreadProc();
+    void _ReaderThreadProc();
     /// Null once the ring is stopped.
     Block* AwaitFreeBlock();
     HRESULT ProduceBuf(SessionFeed& feed, Block& block);

@@ -10,8 +10,8 @@ constexpr const char* kSource = "XCDBurnEngine";
 
 using Procedure = HRESULT (*)(CdBurn&);
 
-HRESULT Refuse(HRESULT result, const char* reason) {
-    Log({.stamped = true, .share = Share::LogTimedError, .source = kSource}, "!! FAILED: %s", reason);
+HRESULT Refuse(HRESULT result, const char* line) {
+    Log({.stamped = true, .share = Share::LogTimedError, .source = kSource}, "%s", line);
     return Fail(result);
 }
 
@@ -27,15 +27,15 @@ HRESULT InspectDisc(const Drive& drive, uint32_t& discInfo) {
 
 HRESULT CheckDisc(const CdBurn& burn) {
     if (burn.discInfo == 0)
-        return Refuse(E_NO_DISC, "No disc found");
+        return Refuse(E_NO_DISC, "!! FAILED: No disc found");
     if ((burn.discInfo & DISCINFO_ANY_CD) == 0)
-        return Refuse(E_WRONG_MEDIA, "ask for CD media");
+        return Refuse(E_WRONG_MEDIA, "!! FAILED: ask for CD media");
     if ((burn.discInfo & (DISCINFO_ISEMPTY | DISCINFO_ISAPPENDABLE)) == 0)
-        return Refuse(E_DISC_NOT_APPENDABLE, "Can not add new session");
+        return Refuse(E_DISC_NOT_APPENDABLE, "!! FAILED: Can not add new session");
     if ((burn.discInfo & DISCINFO_ISSESSIONAPPENDABLE) != 0 &&
         burn.parameters.GetWriteMethod() != WRITEMETHOD_TAO &&
         (burn.flags & BURNPARAM_CLOSEOPENSESSIONFIRST) == 0)
-        return Refuse(E_SESSION_NOT_APPENDABLE, "Can not append to open session");
+        return Refuse(E_SESSION_NOT_APPENDABLE, "!! FAILED: Can not append to open session");
     return S_OK;
 }
 
@@ -57,34 +57,36 @@ HRESULT RetryInOtherSessionMode(CdBurn& burn, Procedure procedure, const char* t
 
 HRESULT RetryCueSheet(CdBurn& burn) {
     Log({.stamped = true, .share = Share::LogError, .source = kSource}, "!! FAILED: Fail to send Cue-Sheet");
-    HRESULT result = RetryInOtherSessionMode(burn, BurnDAO, "** Try to set as 'MS_MULTI' and try again");
+    HRESULT result = RetryInOtherSessionMode(burn, _BurnDAO, "** Try to set as 'MS_MULTI' and try again");
     if (WasCueSheetRefused(burn, result))
-        result = BurnSAO(burn);
+        result = _BurnSAO(burn);
     if (WasCueSheetRefused(burn, result))
-        result = RetryInOtherSessionMode(burn, BurnSAO, "** Try to set as 'MS_MULTI' mode and try again");
+        result = RetryInOtherSessionMode(burn, _BurnSAO, "** Try to set as 'MS_MULTI' mode and try again");
     return result;
 }
 
-HRESULT FallBackTo(CdBurn& burn, const char* name, uint8_t writeMethod, Procedure procedure) {
-    Log({.share = Share::LogDetail}, "** Try to use %s and try again", name);
+HRESULT FallBackTo(CdBurn& burn, const char* line, uint8_t writeMethod, Procedure procedure) {
+    Log({.share = Share::LogDetail}, "%s", line);
     return WithSessionMode(burn.parameters, writeMethod, burn.parameters.GetMultiSessionMode(),
                            [&] { return procedure(burn); });
 }
 
 HRESULT WriteSession(CdBurn& burn, bool retryCueSheet) {
     const uint8_t method = burn.parameters.GetWriteMethod();
-    HRESULT result = method == WRITEMETHOD_TAO   ? BurnTAO(burn)
-                     : method == WRITEMETHOD_RAW ? BurnRAW(burn)
-                                                 : BurnDAO(burn);
+    HRESULT result = method == WRITEMETHOD_TAO   ? _BurnTAO(burn)
+                     : method == WRITEMETHOD_RAW ? _BurnRAW(burn)
+                                                 : _BurnDAO(burn);
     if (method == WRITEMETHOD_DAO && retryCueSheet && WasCueSheetRefused(burn, result))
         result = RetryCueSheet(burn);
 
-    const auto tryTrackAtOnce = [&] { return FallBackTo(burn, "TAO", WRITEMETHOD_TAO, BurnTAO); };
+    const auto tryTrackAtOnce = [&] {
+        return FallBackTo(burn, "** Try to use TAO and try again", WRITEMETHOD_TAO, _BurnTAO);
+    };
     if (WereParametersRefused(burn)) {
         Log({.stamped = true, .share = Share::LogTimedError, .source = kSource},
             "!! Set write parameter fail.");
         if (method != WRITEMETHOD_DAO)
-            result = FallBackTo(burn, "SAO", WRITEMETHOD_DAO, BurnSAO);
+            result = FallBackTo(burn, "** Try to use SAO and try again", WRITEMETHOD_DAO, _BurnSAO);
         if (method != WRITEMETHOD_TAO && WereParametersRefused(burn))
             result = tryTrackAtOnce();
     }

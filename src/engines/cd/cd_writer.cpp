@@ -7,6 +7,15 @@ namespace {
 
 constexpr uint32_t kMostReadinessWaits = 6751;
 
+/// Comes before the first write, so that a refusal costs no disc.
+HRESULT CheckContent(IQVTrack& track) {
+    if (track.GetBlockType() != BLOCKTYPE_MODE0)
+        return S_OK;
+    TrackReader reader;
+    RETURN_IF_FAILED(reader.Open(track));
+    return reader.RequireZeros();
+}
+
 } // namespace
 
 HRESULT CdWriter::Run() {
@@ -33,6 +42,8 @@ HRESULT CdWriter::ListTracks() {
 
 HRESULT CdWriter::RunWithDrive() {
     RETURN_IF_FAILED(ListTracks());
+    for (IQVTrack* track : m_tracks)
+        RETURN_IF_FAILED(CheckContent(*track));
     OpenDrive open(*m_drive);
     RETURN_IF_FAILED(open.Open());
     m_drive->SetCommandTimeout(kCommandTimeout);
@@ -48,10 +59,10 @@ HRESULT CdWriter::WriteAndFinish() {
         return Fail(E_BLOCK_SIZE);
     RETURN_IF_FAILED(m_drive.action->CheckAndEnableCache());
     RETURN_IF_FAILED(Write());
-    return FinishDevice();
+    return _FinishDevice();
 }
 
-HRESULT CdWriter::FinishDevice() const {
+HRESULT CdWriter::_FinishDevice() const {
     for (uint32_t waits = 1; !Accepted(m_drive->SetCommandTimeout(kCommandTimeout)); ++waits) {
         if (waits == kMostReadinessWaits)
             return Fail(E_DEVICE_NOT_READY);

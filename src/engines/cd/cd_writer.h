@@ -27,10 +27,10 @@ struct CdBurn {
 };
 
 // The write procedures: track-at-once, session-at-once, disc-at-once and raw.
-HRESULT BurnTAO(CdBurn& burn);
-HRESULT BurnSAO(CdBurn& burn);
-HRESULT BurnDAO(CdBurn& burn);
-HRESULT BurnRAW(CdBurn& burn);
+HRESULT _BurnTAO(CdBurn& burn);
+HRESULT _BurnSAO(CdBurn& burn);
+HRESULT _BurnDAO(CdBurn& burn);
+HRESULT _BurnRAW(CdBurn& burn);
 
 /// How a procedure's start and end differ from the others'.
 struct WriterTraits {
@@ -90,7 +90,7 @@ private:
     HRESULT ListTracks();
     HRESULT RunWithDrive();
     HRESULT WriteAndFinish();
-    HRESULT FinishDevice() const;
+    HRESULT _FinishDevice() const;
     void Settle(HRESULT result) const;
 
     const WriterTraits& m_traits;

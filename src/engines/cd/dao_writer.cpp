@@ -23,7 +23,7 @@ private:
     HRESULT Write() override;
     HRESULT ChooseCueForm(uint32_t& cueForm) const;
     bool IsWorthOffering(uint32_t variant) const;
-    HRESULT SendCueSheet(uint32_t cueForm, SessionPlan& plan) const;
+    HRESULT _SendCueSheet(uint32_t cueForm, SessionPlan& plan) const;
     HRESULT WriteCdText();
     HRESULT WriteProgram(const SessionPlan& plan);
 };
@@ -41,7 +41,7 @@ HRESULT DaoWriter::Write() {
     Log({}, "** Lead in start address = %d, length = %d", m_leadInStart, LeadInLength());
 
     SessionPlan plan;
-    RETURN_IF_FAILED(SendCueSheet(cueForm, plan));
+    RETURN_IF_FAILED(_SendCueSheet(cueForm, plan));
     if (!m_cdText.empty())
         RETURN_IF_FAILED(WriteCdText());
     RETURN_IF_FAILED(WriteProgram(plan));
@@ -70,7 +70,7 @@ bool DaoWriter::IsWorthOffering(uint32_t variant) const {
            });
 }
 
-HRESULT DaoWriter::SendCueSheet(uint32_t cueForm, SessionPlan& plan) const {
+HRESULT DaoWriter::_SendCueSheet(uint32_t cueForm, SessionPlan& plan) const {
     for (uint32_t variant = 0; variant < kCueVariantCount; ++variant) {
         CueSheet sheet;
         if (IsWorthOffering(variant) && SUCCEEDED(BuildSheet(variant, cueForm, sheet, plan)) &&
@@ -83,7 +83,7 @@ HRESULT DaoWriter::SendCueSheet(uint32_t cueForm, SessionPlan& plan) const {
 HRESULT DaoWriter::WriteCdText() {
     m_burn.progress.Enter(kWritingCdText);
     size_t frame = 0;
-    const HRESULT result = WriteLeadIn(
+    const HRESULT result = _WriteLeadIn(
         kSubChannelSize,
         [&](int32_t, ByteSpan block) { StoreBytes(block, 0, m_cdText[frame++ % m_cdText.size()].GetData()); },
         std::nullopt);
@@ -103,7 +103,7 @@ HRESULT DaoWriter::WriteProgram(const SessionPlan& plan) {
     const uint64_t total = BlockCountOf(plan);
     for (uint64_t done = 0; done < total;) {
         Piece piece;
-        RETURN_IF_FAILED(ring.GetReadyBlock(piece));
+        RETURN_IF_FAILED(ring._GetReadyBlock(piece));
         RETURN_IF_FAILED(Send(piece.data, piece.lba, piece.blocks));
         ring.ReturnConsumeBuf();
         done += piece.blocks;
@@ -114,7 +114,7 @@ HRESULT DaoWriter::WriteProgram(const SessionPlan& plan) {
 
 } // namespace
 
-HRESULT BurnDAO(CdBurn& burn) {
+HRESULT _BurnDAO(CdBurn& burn) {
     return DaoWriter(burn).Run();
 }
 

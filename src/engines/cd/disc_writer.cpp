@@ -89,8 +89,8 @@ HRESULT DiscWriter::WriteArea(int32_t lba, uint32_t count, uint32_t blockSize, c
     return S_OK;
 }
 
-HRESULT DiscWriter::WriteLeadIn(uint32_t blockSize, const FillBlock& fill,
-                                std::optional<ProgressSpan> progress) {
+HRESULT DiscWriter::_WriteLeadIn(uint32_t blockSize, const FillBlock& fill,
+                                 std::optional<ProgressSpan> progress) {
     // On a disc with content, a start before the first block would write over that content.
     if (LeadInLength() <= 0 || (m_leadInStart < 0 && !IsDiscEmpty()))
         return Fail(E_TRACK_INFO);

@@ -32,7 +32,7 @@ protected:
     HRESULT WriteArea(int32_t lba, uint32_t count, uint32_t blockSize, const FillBlock& fill,
                       std::optional<ProgressSpan> progress);
     /// The same for the lead-in. E_TRACK_INFO when the drive did not say where that begins.
-    HRESULT WriteLeadIn(uint32_t blockSize, const FillBlock& fill, std::optional<ProgressSpan> progress);
+    HRESULT _WriteLeadIn(uint32_t blockSize, const FillBlock& fill, std::optional<ProgressSpan> progress);
 
     uint32_t DefaultCueForm() const;
     /// The most bytes of one write.

@@ -36,7 +36,7 @@ std::span<uint8_t, kSubChannelSize> SymbolsOf(CSubChannel& frame) {
 
 } // namespace
 
-std::unique_ptr<CSubChannel> CreateSubChannelPrototype(uint8_t dataBlockType) {
+std::unique_ptr<CSubChannel> _CreateSubChannelPrototype(uint8_t dataBlockType) {
     if (dataBlockType == kDataBlockRawPq)
         return std::make_unique<CPQSubChannel16>();
     if (dataBlockType == kDataBlockRawPackedPw || dataBlockType == kDataBlockRawPw)

@@ -9,7 +9,7 @@
 namespace tessaly {
 
 /// An empty frame of the form that a data block type takes; null for one without a sub-channel.
-std::unique_ptr<CSubChannel> CreateSubChannelPrototype(uint8_t dataBlockType);
+std::unique_ptr<CSubChannel> _CreateSubChannelPrototype(uint8_t dataBlockType);
 
 /// Makes the P and Q channels of a whole session from its cue sheet (ECMA-130 section 22), and the
 /// R-W channels of a lead-in with CD-Text.

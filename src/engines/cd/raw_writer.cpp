@@ -25,8 +25,10 @@ public:
 
 private:
     HRESULT Write() override;
-    HRESULT InitEncoder(SessionPlan& plan);
+    HRESULT _InitEncoder(SessionPlan& plan);
     HRESULT WriteSession(const SessionPlan& plan);
+    HRESULT _WriteLeadOut(int32_t lba);
+    FillBlock EmptyBlockEncoder();
     HRESULT WriteProgramPiece(BlockRing& ring, uint64_t& done);
     ConstByteSpan Encode(const Piece& piece);
     void Trace(const char* text) const;
@@ -53,7 +55,7 @@ HRESULT RawWriter::Write() {
     }));
     RETURN_IF_FAILED(FindStart());
     SessionPlan plan;
-    if (FAILED(InitEncoder(plan)))
+    if (FAILED(_InitEncoder(plan)))
         return Fail(E_FAIL);
 
     Trace("pIDevAct->CheckAndEnableCache()");
@@ -63,10 +65,10 @@ HRESULT RawWriter::Write() {
     RETURN_IF_FAILED(WriteSession(plan));
 
     m_burn.progress.Announce(kFinalizing);
-    return FlushOrFail(m_drive);
+    return FlushPlainly(m_drive);
 }
 
-HRESULT RawWriter::InitEncoder(SessionPlan& plan) {
+HRESULT RawWriter::_InitEncoder(SessionPlan& plan) {
     IQVReadBlock* session = nullptr;
     uint32_t sessionBlockSize = 0;
     RETURN_IF_FAILED(Borrow(&m_burn.session, session));
@@ -84,7 +86,7 @@ HRESULT RawWriter::InitEncoder(SessionPlan& plan) {
         extent.format = {.main = {}, .subChannelType = carriesRW ? SUBCHANNEL_RAW : SUBCHANNEL_NONE};
     }
 
-    const std::unique_ptr<CSubChannel> prototype = CreateSubChannelPrototype(kDataBlockRawPw);
+    const std::unique_ptr<CSubChannel> prototype = _CreateSubChannelPrototype(kDataBlockRawPw);
     m_blockSize = kRawSectorSize + prototype->GetSize();
     return m_encoder.Init(*prototype, m_burn.parameters.GetSessionFormat(), sheet, m_cdText);
 }
@@ -92,16 +94,12 @@ HRESULT RawWriter::InitEncoder(SessionPlan& plan) {
 HRESULT RawWriter::WriteSession(const SessionPlan& plan) {
     constexpr ProgressSpan kLeadIn{0, 10};
     constexpr ProgressSpan kProgram{10, 80};
-    constexpr ProgressSpan kLeadOut{90, 10};
-    const auto encodeEmpty = [&](int32_t lba, ByteSpan block) {
-        m_encoder.EncodeBlocks(lba, block.subspan(kRawSectorSize), 1);
-    };
 
     // No more sectors at a time than fit one write once each has its sub-channel.
     BlockRing ring(plan);
     RETURN_IF_FAILED(ring.Start(PieceSize(), PieceSize() / m_blockSize));
     m_burn.progress.Announce(kRecording);
-    RETURN_IF_FAILED(WriteLeadIn(m_blockSize, encodeEmpty, kLeadIn));
+    RETURN_IF_FAILED(_WriteLeadIn(m_blockSize, EmptyBlockEncoder(), kLeadIn));
 
     const uint64_t total = BlockCountOf(plan);
     for (uint64_t done = 0; done < total;) {
@@ -109,14 +107,24 @@ HRESULT RawWriter::WriteSession(const SessionPlan& plan) {
         m_burn.progress.SetPercent(kProgram.base +
                                    kProgram.length * static_cast<double>(done) / static_cast<double>(total));
     }
-    return WriteArea(m_start.lba + static_cast<int32_t>(total), kLeadOutBlocks, m_blockSize, encodeEmpty,
-                     kLeadOut);
+    return _WriteLeadOut(m_start.lba + static_cast<int32_t>(total));
+}
+
+HRESULT RawWriter::_WriteLeadOut(int32_t lba) {
+    constexpr ProgressSpan kLeadOut{90, 10};
+    return WriteArea(lba, kLeadOutBlocks, m_blockSize, EmptyBlockEncoder(), kLeadOut);
+}
+
+RawWriter::FillBlock RawWriter::EmptyBlockEncoder() {
+    return [this](int32_t lba, ByteSpan block) {
+        m_encoder.EncodeBlocks(lba, block.subspan(kRawSectorSize), 1);
+    };
 }
 
 HRESULT RawWriter::WriteProgramPiece(BlockRing& ring, uint64_t& done) {
     Trace("Try to wait signal to consume buffer");
     Piece piece;
-    const HRESULT ready = ring.GetReadyBlock(piece);
+    const HRESULT ready = ring._GetReadyBlock(piece);
     if (ready == E_FAIL)
         Trace("Wait buffer time out");
     RETURN_IF_FAILED(ready);
@@ -152,7 +160,7 @@ ConstByteSpan RawWriter::Encode(const Piece& piece) {
 
 } // namespace
 
-HRESULT BurnRAW(CdBurn& burn) {
+HRESULT _BurnRAW(CdBurn& burn) {
     return RawWriter(burn).Run();
 }
 

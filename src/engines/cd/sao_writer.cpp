@@ -83,7 +83,7 @@ HRESULT SaoWriter::WriteExtents(const SessionPlan& plan) {
 
 } // namespace
 
-HRESULT BurnSAO(CdBurn& burn) {
+HRESULT _BurnSAO(CdBurn& burn) {
     return SaoWriter(burn).Run();
 }
 

@@ -119,7 +119,7 @@ HRESULT TaoWriter::CloseSession() const {
 
 } // namespace
 
-HRESULT BurnTAO(CdBurn& burn) {
+HRESULT _BurnTAO(CdBurn& burn) {
     return TaoWriter(burn).Run();
 }
 

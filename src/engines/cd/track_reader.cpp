@@ -3,7 +3,9 @@
 #include "model/session/block_converter.h"
 #include "runtime/com/hand_counted.h"
 
+#include <array>
 #include <cstring>
+#include <functional>
 
 namespace tessaly {
 namespace {
@@ -84,6 +86,18 @@ HRESULT TrackReader::Read(const BlockFormat& format, int32_t lba, uint64_t count
     if (piece.blocks == 0 || piece.blocks > wanted)
         return Fail(E_FILE_READ);
     return Pack(buffer, piece);
+}
+
+HRESULT TrackReader::RequireZeros() {
+    std::array<uint8_t, kRawSectorSize> sector{};
+    const ConstByteSpan data = ConstByteSpan(sector).subspan(kSectorDataOffset);
+    for (uint64_t block = 0; block < m_blockCount; ++block) {
+        RETURN_IF_FAILED(
+            m_blocks->ReadBlock(READFORM_COOKED, SUBCHANNEL_NONE, 0, 1, sector.data(), nullptr, nullptr));
+        if (std::ranges::any_of(data, std::identity()))
+            return Fail(E_BLOCK_SIZE);
+    }
+    return S_OK;
 }
 
 } // namespace tessaly

@@ -46,6 +46,10 @@ public:
     /// Reads at least one and at most `count` blocks; E_FILE_READ when the track has none left.
     HRESULT Read(const BlockFormat& format, int32_t lba, uint64_t count, ByteSpan buffer, Piece& piece);
 
+    /// Reads a mode 0 track to its end. Such sectors hold nothing but zeros (ECMA-130 section 14), so
+    /// any other byte would be lost: E_BLOCK_SIZE.
+    HRESULT RequireZeros();
+
 private:
     IQVReadBlock* m_blocks = nullptr;
     uint32_t m_blockType = BLOCKTYPE_AUDIO;

@@ -1,5 +1,7 @@
 #include "system/cd/cd_fixture.h"
 
+#include "support/tactful_device.h"
+
 namespace tessaly::test {
 namespace {
 
@@ -55,6 +57,18 @@ TEST(CdRefusal, RawWritingChecksWhatTheDriveCannot) {
     EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
 }
 
+TEST(CdRefusal, Mode0SectorsCannotHoldData) {
+    for (const Mode mode : kMainModes) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode);
+        bench.AddSource(BLOCKTYPE_MODE1, 20);
+        bench.AddSource(BLOCKTYPE_MODE0, 20).content.back() = 1;
+        EXPECT_EQ(bench.Burn(), E_BLOCK_SIZE);
+        EXPECT_TRUE(bench.Disc().IsBlank());
+        EXPECT_TRUE(bench.IsHandedBack());
+    }
+}
+
 TEST(CdRefusal, AUsedDiscIsNeverWrittenFromItsStart) {
     for (const Mode mode : kMainModes) {
         CdBench bench(mode, UsedDisc(Closure::Appendable));
@@ -97,7 +111,7 @@ TEST(CdFailure, TrackAtOnceDoesNotCutASectorToTheOtherForm) {
     EXPECT_EQ(bench.Burn(), E_BLOCK_SIZE);
 }
 
-TEST(CdFailure, ARefusedWriteAnywhereFailsTheBurn) {
+TEST(CdFailure, ARefusedWriteAnywhereFailsTheBurnEvenWhenTheDeviceNamesNoError) {
     // In raw mode 442 writes make the lead-in, 18 the program and 260 the lead-out.
     const std::pair<Mode, size_t> rows[] = {{Mode::Tao, 0},  {Mode::Tao, 11},  {Mode::SaoWithGapData, 2},
                                             {Mode::Sao, 11}, {Mode::Dao, 0},   {Mode::Dao, 20},
@@ -108,8 +122,10 @@ TEST(CdFailure, ARefusedWriteAnywhereFailsTheBurn) {
         bench.AddSource(BLOCKTYPE_AUDIO, 300);
         if (mode == Mode::Dao)
             bench.AddTitles({"Disc"});
+        TactfulDevice device(bench.factory, bench.rig);
         bench.Drive().FailOpcode(Opcode::Write10, 1, sim::sense::kWriteError, skip);
-        EXPECT_TRUE(FAILED(bench.Burn()));
+        EXPECT_EQ(bench.factory->Burn(bench.session, device.agent, nullptr, 0, 0), E_WRITE_FAILED);
+        EXPECT_FALSE(device.IsOpen());
         EXPECT_EQ(bench.Drive().Count(Opcode::Write10), skip + 1);
         EXPECT_TRUE(bench.IsHandedBack());
     }

@@ -1,6 +1,6 @@
 #include "dvd_fixture.h"
 
-#include "host/drive_object.h"
+#include "support/tactful_device.h"
 
 namespace tessaly::test {
 namespace {
@@ -100,18 +100,15 @@ TEST_F(DvdFailure, ARefusedCommandFailsTheBurnUnlessItsRetryHelps) {
 }
 
 TEST_F(DvdFailure, ARefusedWriteFailsEvenWhenTheDeviceNamesNoError) {
-    struct Tactful : host::DriveObject {
-        using DriveObject::DriveObject;
-        HRESULT GetLastError() override { return S_OK; }
-    };
     AddTrack(70);
-    const auto drive = std::make_shared<sim::Recorder>(BlankDisc(DvdRam));
-    drive->FailOpcode(Opcode::Write10, 1);
-    Tactful device(drive, "R:");
-    IQVDeviceBase* agent = nullptr;
-    Require(As<XOVIDeviceMgr>(m_factory)->CreateDeviceAgent(&device, &agent));
-    EXPECT_EQ(m_factory->Burn(m_session, agent, nullptr, 0, 0), E_WRITE_FAILED);
-    agent->Release();
+    for (const sim::MediumKind kind : {DvdRam, DvdR, DvdPlusR, DvdPlusRw, DvdRwRestricted, BdRe}) {
+        const Rig rig(m_library, BlankDisc(kind));
+        const TactfulDevice device(m_factory, rig);
+        rig.drive->FailOpcode(Opcode::Write10, 1, sim::sense::kWriteError, 1);
+        EXPECT_EQ(m_factory->Burn(m_session, device.agent, nullptr, 0, 0), E_WRITE_FAILED);
+        EXPECT_EQ(rig.drive->Count(Opcode::Write10), 2u);
+        EXPECT_TRUE(IsHandedBack(rig));
+    }
 }
 
 TEST_F(DvdFailure, NothingIsWrittenAfterAFormatThatBeganWellAndEndedBadly) {

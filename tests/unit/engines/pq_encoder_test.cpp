@@ -29,7 +29,7 @@ const std::string kLeadOut = "01 AA 01 01 00 000F19 ";
 std::map<int32_t, Bytes> EncodeSession() {
     CPQChannelEncoder encoder;
     const auto sheet = Sheet(kMcn + kLeadIn + kTrack1 + kIsrc + kTrack2 + kTrack3 + kLeadOut);
-    EXPECT_EQ(encoder.Init(*CreateSubChannelPrototype(kDataBlockRawPq), SESSIONFORMAT_XA, sheet, {}), S_OK);
+    EXPECT_EQ(encoder.Init(*_CreateSubChannelPrototype(kDataBlockRawPq), SESSIONFORMAT_XA, sheet, {}), S_OK);
     std::map<int32_t, Bytes> frames;
     for (int32_t lba = kLeadInStart; lba < 1300; ++lba)
         encoder.EncodeBlocks(lba, frames[lba] = Bytes(16), 1);
