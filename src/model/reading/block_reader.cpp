@@ -5,7 +5,6 @@
 #include "runtime/identity.h"
 #include "runtime/text.h"
 
-#include <array>
 #include <random>
 
 namespace tessaly {
@@ -28,12 +27,6 @@ UniqueHandle MakeSemaphore(const char* kind) {
 
 UniqueHandle MakeEvent(const char* kind) {
     return UniqueHandle(CreateEventA(nullptr, FALSE, FALSE, UniqueName(kind).c_str()));
-}
-
-/// Takes a count of the semaphore; false when the event comes first.
-bool TakeUnless(const UniqueHandle& semaphore, const UniqueHandle& event) {
-    const std::array handles = {semaphore.get(), event.get()};
-    return WaitForMultipleObjects(handles.size(), handles.data(), FALSE, INFINITE) == WAIT_OBJECT_0;
 }
 
 } // namespace
@@ -108,8 +101,8 @@ HRESULT CXBlockReader::Prefill(IXDVDBlockBuffer& buffer, uint32_t startBlock, ui
 }
 
 HRESULT CXBlockReader::CreateSignals() {
-    m_readSemaphore = MakeSemaphore("ReadBlockSemaphore");
-    m_consumeSemaphore = MakeSemaphore("ConsumeBlockSemaphore");
+    m_readSemaphore.Reset(MakeSemaphore("ReadBlockSemaphore"));
+    m_consumeSemaphore.Reset(MakeSemaphore("ConsumeBlockSemaphore"));
     m_exitEvent = MakeEvent("THREADEXIT");
     m_wakeEvent = MakeEvent("AWAKEREADERTHREAD");
     return m_readSemaphore && m_consumeSemaphore && m_exitEvent && m_wakeEvent ? S_OK : E_OUTOFMEMORY;
@@ -133,7 +126,7 @@ HRESULT CXBlockReader::ReaderThread() {
     while (!m_stop) {
         if (m_nextBlock == m_totalBlocks)
             WaitForSingleObject(m_wakeEvent.get(), INFINITE);
-        else if (TakeUnless(m_readSemaphore, m_wakeEvent) && !m_stop)
+        else if (m_readSemaphore.TakeUnless(m_wakeEvent) && !m_stop)
             RETURN_IF_FAILED(FillBlock());
     }
     return S_OK;
@@ -153,7 +146,7 @@ HRESULT CXBlockReader::FillBlock() {
     const auto count = static_cast<uint32_t>(record->count);
     m_filled.PushBack(std::move(record));
     m_nextBlock += count;
-    ReleaseSemaphore(m_consumeSemaphore.get(), 1, nullptr);
+    m_consumeSemaphore.Give();
     return S_OK;
 }
 
@@ -179,7 +172,7 @@ bool CXBlockReader::IsExhausted() const {
 
 HRESULT CXBlockReader::WaitForBlock(OwnedRecord& record) {
     RETURN_IF_FAILED(m_status);
-    const bool arrived = !m_threadFinished && !IsExhausted() && TakeUnless(m_consumeSemaphore, m_exitEvent);
+    const bool arrived = !m_threadFinished && !IsExhausted() && m_consumeSemaphore.TakeUnless(m_exitEvent);
     RETURN_IF_FAILED(m_status);
     if (!arrived)
         return Fail(E_FILE_READ);
@@ -192,7 +185,7 @@ HRESULT CXBlockReader::ReturnBlock(OwnedRecord record) {
         return Fail(E_BUFFER_TIMEOUT);
     record->Reset();
     m_empty.PushBack(std::move(record));
-    ReleaseSemaphore(m_readSemaphore.get(), 1, nullptr);
+    m_readSemaphore.Give();
     return S_OK;
 }
 
@@ -261,8 +254,10 @@ HRESULT CXBlockReader::Stop() {
             return Fail(E_BUFFER_TIMEOUT);
         m_thread.join();
     }
-    for (UniqueHandle* signal : {&m_readSemaphore, &m_consumeSemaphore, &m_exitEvent, &m_wakeEvent})
-        signal->reset();
+    m_readSemaphore.Reset();
+    m_consumeSemaphore.Reset();
+    m_exitEvent.reset();
+    m_wakeEvent.reset();
     m_current.reset();
     m_filled.Clear();
     m_empty.Clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/reading/block_list.h"
+#include "model/reading/record_semaphore.h"
 #include "tessaly/data_source.h"
 
 #include <thread>
@@ -62,8 +63,8 @@ private:
 
     CXLockedBlockList m_filled{kRecordCount};
     CXLockedBlockList m_empty{kRecordCount};
-    UniqueHandle m_readSemaphore;    ///< counts `m_empty`
-    UniqueHandle m_consumeSemaphore; ///< counts `m_filled`
+    RecordSemaphore m_readSemaphore;    ///< counts `m_empty`
+    RecordSemaphore m_consumeSemaphore; ///< counts `m_filled`
     UniqueHandle m_exitEvent;
     UniqueHandle m_wakeEvent;
 

@@ -78,6 +78,26 @@ Bytes Consume(CXBlockCoordinator& coordinator, int32_t id, uint32_t records = UI
     return all;
 }
 
+TEST(RecordSemaphore, KeepsItsCountWhenTheEventRacesWithAGiver) {
+    RecordSemaphore semaphore;
+    semaphore.Reset(UniqueHandle(CreateSemaphoreA(nullptr, 0, 1, nullptr)));
+    const UniqueHandle event(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    for (int round = 0; round < 300; ++round) {
+        std::atomic<bool> given = false;
+        std::thread giver([&] {
+            SetEvent(event.get());
+            given = true;
+            semaphore.Give();
+        });
+        while (!semaphore.TakeUnless(event)) {
+        }
+        EXPECT_TRUE(given);
+        giver.join();
+        SetEvent(event.get());
+        ASSERT_FALSE(semaphore.TakeUnless(event)) << "round " << round;
+    }
+}
+
 TEST(BlockReader, DeliversExactlyTheSourceAndThenFails) {
     const struct {
         uint32_t blocks, start, first;
