@@ -11,10 +11,10 @@ constexpr std::chrono::minutes kWriterPatience{12};
 
 BlockRing::~BlockRing() {
     {
-        const std::scoped_lock lock(m_lock);
+        const std::scoped_lock lock(m_monitor);
         m_stopped = true;
     }
-    m_changed.notify_all();
+    m_monitor.NotifyAll();
     if (m_reader.joinable())
         m_reader.join();
 }
@@ -33,9 +33,9 @@ HRESULT BlockRing::Start(uint32_t mostBytes, uint32_t mostSectors) {
 }
 
 HRESULT BlockRing::_GetReadyBlock(Piece& piece) {
-    std::unique_lock lock(m_lock);
-    if (!m_changed.wait_for(lock, kWriterPatience,
-                            [&] { return m_produced > m_consumed || FAILED(m_readerResult); }))
+    const std::scoped_lock lock(m_monitor);
+    if (!m_monitor.WaitFor(kWriterPatience,
+                           [&] { return m_produced > m_consumed || FAILED(m_readerResult); }))
         return Fail(E_FAIL);
     RETURN_IF_FAILED(m_readerResult);
     piece = m_blocks[m_consumed % m_blocks.size()].piece;
@@ -44,10 +44,10 @@ HRESULT BlockRing::_GetReadyBlock(Piece& piece) {
 
 void BlockRing::ReturnConsumeBuf() {
     {
-        const std::scoped_lock lock(m_lock);
+        const std::scoped_lock lock(m_monitor);
         ++m_consumed;
     }
-    m_changed.notify_all();
+    m_monitor.NotifyAll();
     Trace("ReturnConsumeBuf", "Return buffer To empty buffer list()");
 }
 
@@ -62,14 +62,14 @@ void BlockRing::_ReaderThreadProc() {
         }
         return S_OK;
     });
-    const std::scoped_lock lock(m_lock);
+    const std::scoped_lock lock(m_monitor);
     m_readerResult = result;
-    m_changed.notify_all();
+    m_monitor.NotifyAll();
 }
 
 BlockRing::Block* BlockRing::AwaitFreeBlock() {
-    std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [&] { return m_stopped || m_produced - m_consumed < m_blocks.size(); });
+    const std::scoped_lock lock(m_monitor);
+    m_monitor.Wait([&] { return m_stopped || m_produced - m_consumed < m_blocks.size(); });
     return m_stopped ? nullptr : &m_blocks[m_produced % m_blocks.size()];
 }
 
@@ -81,10 +81,10 @@ HRESULT BlockRing::ProduceBuf(SessionFeed& feed, Block& block) {
         return result;
     }
     {
-        const std::scoped_lock lock(m_lock);
+        const std::scoped_lock lock(m_monitor);
         ++m_produced;
     }
-    m_changed.notify_all();
+    m_monitor.NotifyAll();
     Trace("ProduceBuf", "ProduceBuf(), Block is ready to serve, set signal to ready buffer list");
     return S_OK;
 }

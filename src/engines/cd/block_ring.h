@@ -3,10 +3,9 @@
 #include "engines/cd/session_feed.h"
 #include "runtime/buffer.h"
 #include "runtime/log.h"
+#include "runtime/monitor.h"
 
 #include <array>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace tessaly {
@@ -49,8 +48,7 @@ private:
     std::array<Block, 4> m_blocks;
     uint32_t m_mostSectors = 0;
 
-    std::mutex m_lock;
-    std::condition_variable m_changed;
+    Monitor m_monitor;
     size_t m_produced = 0;
     size_t m_consumed = 0;
     HRESULT m_readerResult = S_OK;

@@ -16,7 +16,7 @@ HRESULT CXBlockCoordinator::StartFromBuffer(IXDVDBlockBuffer* buffer, uint32_t s
 }
 
 HRESULT CXBlockCoordinator::Rewind() {
-    const Lock lock(m_lock);
+    const Lock lock(m_monitor);
     m_lent.Clear();
     for (auto& [id, nextBlock] : m_nextBlocks)
         nextBlock = static_cast<int32_t>(m_reader.GetStartBlock());
@@ -29,7 +29,7 @@ HRESULT CXBlockCoordinator::Stop() {
 }
 
 HRESULT CXBlockCoordinator::RegisterConsumer(int32_t& id) {
-    const Lock lock(m_lock);
+    const Lock lock(m_monitor);
     id = 0;
     if (m_started)
         return Fail(E_INVALID_STATE);
@@ -39,7 +39,7 @@ HRESULT CXBlockCoordinator::RegisterConsumer(int32_t& id) {
 }
 
 HRESULT CXBlockCoordinator::UnregisterConsumer(int32_t id) {
-    const Lock lock(m_lock);
+    const Lock lock(m_monitor);
     if (m_nextBlocks.erase(id) == 0)
         return Fail(E_INVALIDARG);
     ReturnFinishedRecords();
@@ -47,7 +47,7 @@ HRESULT CXBlockCoordinator::UnregisterConsumer(int32_t id) {
 }
 
 HRESULT CXBlockCoordinator::GetBlock(const BlockRecord*& record, int32_t id) {
-    Lock lock(m_lock);
+    Lock lock(m_monitor);
     record = nullptr;
     m_started = true;
     if (IsAnonymous(id))
@@ -57,7 +57,7 @@ HRESULT CXBlockCoordinator::GetBlock(const BlockRecord*& record, int32_t id) {
         return Fail(E_INVALIDARG);
 
     const int32_t nextBlock = consumer->second;
-    m_fetchEnded.wait(lock, [&] {
+    m_monitor.Wait([&] {
         record = m_lent.FindByFirstBlock(nextBlock);
         return record || !m_fetching;
     });
@@ -73,7 +73,7 @@ HRESULT CXBlockCoordinator::LendNewRecord(Lock& lock, const BlockRecord*& record
     const HRESULT result = m_reader.WaitForBlock(fresh);
     lock.lock();
     m_fetching = false;
-    m_fetchEnded.notify_all();
+    m_monitor.NotifyAll();
 
     RETURN_IF_FAILED(result);
     record = fresh.get();
@@ -82,7 +82,7 @@ HRESULT CXBlockCoordinator::LendNewRecord(Lock& lock, const BlockRecord*& record
 }
 
 HRESULT CXBlockCoordinator::ReleaseBlock(const BlockRecord*& record, int32_t id) {
-    const Lock lock(m_lock);
+    const Lock lock(m_monitor);
     if (IsAnonymous(id))
         return m_reader.ReturnBlock(m_lent.Remove(std::exchange(record, nullptr)));
     const auto consumer = m_nextBlocks.find(id);

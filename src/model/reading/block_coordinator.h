@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/reading/block_reader.h"
+#include "runtime/monitor.h"
 
-#include <condition_variable>
 #include <map>
 
 namespace tessaly {
@@ -34,7 +34,7 @@ public:
     uint32_t GetTotalBlocks() const { return m_reader.GetTotalBlocks(); }
 
 private:
-    using Lock = std::unique_lock<std::mutex>;
+    using Lock = std::unique_lock<Monitor>;
 
     HRESULT Rewind();
     bool IsAnonymous(int32_t id) const { return id < 0 && m_nextBlocks.empty(); }
@@ -44,8 +44,8 @@ private:
     CXBlockReader m_reader;
     CXLockedBlockList m_lent{CXBlockReader::kRecordCount};
 
-    std::mutex m_lock;
-    std::condition_variable m_fetchEnded;
+    /// Notified when a fetch ends.
+    Monitor m_monitor;
     /// By consumer id, the first block that it has not released.
     std::map<int32_t, int32_t> m_nextBlocks;
     int32_t m_nextId = 0;
