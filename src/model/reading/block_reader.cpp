@@ -87,15 +87,13 @@ HRESULT CXBlockReader::Prefill(IXDVDBlockBuffer& buffer, uint32_t startBlock, ui
     m_stop = false;
     RETURN_IF_FAILED(CreateSignals());
 
+    m_recordSize = std::max(bytesPerRead, kSmallestRecord);
     for (uint32_t index = 0; index < kRecordCount; ++index) {
-        auto record = std::make_unique<BlockRecord>();
-        RETURN_IF_FAILED(record->data.Reserve(std::max(bytesPerRead, kSmallestRecord)));
-        if (SUCCEEDED(m_status) && m_nextBlock < m_totalBlocks) {
-            m_empty.PushBack(std::move(record));
+        m_empty.PushBack(std::make_unique<BlockRecord>());
+        if (SUCCEEDED(m_status) && m_nextBlock < m_totalBlocks)
             m_status = FillBlock();
-        } else {
-            ReturnBlock(std::move(record));
-        }
+        else
+            m_readSemaphore.Give();
     }
     return S_OK;
 }
@@ -152,6 +150,9 @@ HRESULT CXBlockReader::FillBlock() {
 
 HRESULT CXBlockReader::ReadInto(BlockRecord& record) {
     const uint32_t first = m_nextBlock;
+    // A short source never needs most of the records.
+    if (record.data.Span().empty())
+        RETURN_IF_FAILED(record.data.Reserve(m_recordSize));
     const ByteSpan data = record.data.Span();
     uint32_t bytes = 0;
     RETURN_IF_FAILED(m_buffer->ReadAt(first, data.data(), &bytes));

@@ -57,6 +57,7 @@ private:
     ConstByteSpan CurrentBlocks(uint32_t first, uint32_t count) const;
 
     IXDVDBlockBuffer* m_buffer = nullptr;
+    uint32_t m_recordSize = 0;
     uint32_t m_blockSize = 0;
     uint32_t m_startBlock = 0;
     uint32_t m_totalBlocks = 0;
