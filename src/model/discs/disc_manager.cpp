@@ -1,5 +1,6 @@
 #include "model/discs/disc_manager.h"
 
+#include "device/drive_reader.h"
 #include "model/discs/component_copy.h"
 #include "model/sources/drive_track_source.h"
 #include "runtime/component_loader.h"
@@ -21,6 +22,16 @@ HRESULT CreateDriveSource(IQVDeviceBase* recorder, const DriveRange& range, uint
     RETURN_IF_FAILED(source->Init(recorder, range, bytesPerRead, options));
     result = source;
     return S_OK;
+}
+
+/// Only the disc information counts a DVD's tracks, and without it the agent says 1. That suits a drive
+/// that lacks the command; from a broken one it would give a copy without the other tracks.
+HRESULT ConfirmTrackCount(IQVDeviceBase& drive) {
+    DriveReader reader;
+    RETURN_IF_FAILED(reader.Attach(drive));
+    const bool broken = !reader.ReadDiscInformation() && !Accepted(drive.GetCommandStatus()) &&
+                        drive.GetSenseKey() != kSenseIllegalRequest;
+    return broken ? Fail(E_TRACK_INFO) : S_OK;
 }
 
 } // namespace
@@ -112,7 +123,7 @@ HRESULT CXDiscManager::ReadDiscWords() {
 
     uint32_t split = 0;
     if (m_source.Has(DISCINFO_DVDPLUSR) && m_source.Has(DISCINFO_DUALLAYER) &&
-        SUCCEEDED(m_drive.action5->GetLayerSplitAddress(&split, nullptr, 0)))
+        AttemptTwice([&] { return SUCCEEDED(m_drive.action5->GetLayerSplitAddress(&split, nullptr, 0)); }))
         m_source.splitAddress = split;
     return S_OK;
 }
@@ -134,6 +145,8 @@ HRESULT CXDiscManager::ReadLayout(uint32_t parseFlags) {
     if (m_source.Has(DISCINFO_ISEMPTY))
         return Fail(E_DISC_EMPTY);
     RETURN_IF_FAILED(m_drive.info->GetDiscLayout(&m_source.trackCount, &m_source.sessionCount, &m_leadOut));
+    if (!m_source.IsCd())
+        RETURN_IF_FAILED(ConfirmTrackCount(*m_drive));
     return static_cast<int32_t>(m_source.trackCount) < 1 && !IsPacketWritten() ? Fail(E_DISC_EMPTY) : S_OK;
 }
 

@@ -129,6 +129,14 @@ TEST_F(Copy, KeepsALateFirstTrackAndAnOpenDiscAsTheyAre) {
     }
 }
 
+TEST_F(Copy, ADvdWhoseTracksCannotBeCountedIsNotTakenForOneTrack) {
+    sim::Medium original = sim::DataDisc(MediumKind::DvdR, Noise(2048 * 32), sim::Closure::OpenSession);
+    sim::AddDataTrack(original, Noise(2048 * 16), sim::Closure::Finalized);
+    const Rig source(library, original);
+    source.drive->FailOpcode(Opcode::ReadDiscInformation);
+    EXPECT_EQ(Manager(library).basic->OpenDisc(source.agent, 0), E_TRACK_INFO);
+}
+
 TEST_F(Copy, ASelectionTakesItsTextsAlong) {
     const Rig source(library, AudioCd());
     const Rig target(library, sim::BlankDisc(MediumKind::CdR));
