@@ -44,7 +44,10 @@ HRESULT NegotiateLayerSplit(const DvdJob& job, uint32_t totalBlocks) {
     RETURN_IF_FAILED(layers.GetLayerSplitAddress(&current, &fixed, 0));
     if (fixed || SUCCEEDED(layers.SetLayerSplitAddress(split, 0)))
         return S_OK;
-    return Record(layers.SetLayerSplitAddress(MovedIntoRange(split, current, hdDvd), 0));
+    // Only a drive that objects to the value is offered another: a video's layer break belongs where it is.
+    if (job.drive->GetSenseKey() == kSenseIllegalRequest)
+        split = MovedIntoRange(split, current, hdDvd);
+    return Record(layers.SetLayerSplitAddress(split, 0));
 }
 
 } // namespace tessaly
