@@ -116,6 +116,7 @@ HRESULT COVXDirectCD::Write(const uint8_t* buffer, int32_t blocks, uint32_t* byt
         const uint64_t size = uint64_t{recording.blockSize} * count;
         if (!buffer || size > UINT32_MAX)
             return Fail(E_INVALIDARG);
+        recording.trackUnfinished = true;
         if (!Accepted(recording.drive->Write(buffer, static_cast<uint32_t>(size), recording.address, count)))
             return Fail(E_WRITE_FAILED);
         if (!recording.testWrite.IsOn())
@@ -137,6 +138,7 @@ HRESULT COVXDirectCD::CloseTrack() {
             if (!close())
                 return Fail(E_CLOSE_TRACK_FAILED);
         }
+        recording.trackUnfinished = false;
         ++recording.tracksWritten;
         ++recording.trackNumber;
         return S_OK;
@@ -159,6 +161,9 @@ HRESULT COVXDirectCD::Close() {
     if (!recording)
         return S_OK;
     return Guard([&] {
+        // Only a flush ends a recording that was broken off.
+        if (recording->trackUnfinished)
+            FlushDrive(recording->drive);
         if (recording->testWrite.IsOn())
             ClearTestWriteBit(recording->drive);
         if ((recording->flags & BURNPARAM_DONOTEJECTAFTERBURNING) == 0) {

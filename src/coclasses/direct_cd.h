@@ -40,6 +40,7 @@ private:
         CXWriteParameter parameters;
         /// Whether the drive has `parameters` as they are.
         bool parametersSent = false;
+        bool trackUnfinished = false;
         /// The tracks closed in this session.
         uint32_t tracksWritten = 0;
         uint32_t trackNumber = 0;

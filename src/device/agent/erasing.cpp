@@ -47,7 +47,9 @@ HRESULT CXQVDeviceAgent::EraseMedia(uintptr_t first, uintptr_t second, uintptr_t
 
     const HRESULT result = Guard([&] { return BlankDisc(quick, startAddress, progress); });
 
-    LockUnlock(FALSE);
+    // After a wait that broke off the drive may still be blanking, and then refuses this.
+    if (!Accepted(LockUnlock(FALSE)) && FAILED(result) && Accepted(Ex_WaitForComplete(nullptr)))
+        LockUnlock(FALSE);
     if (FAILED(result) || !(burnFlags & BURNPARAM_DONOTEJECTAFTERBURNING))
         InsertEject(TRUE);
     Close();
