@@ -1,3 +1,31 @@
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/empty.cpp" CONTENT "")
+
+# tessaly_precompile(<name> [OPTIONS <option>...] [HEADERS <header>...] [USES <library>...])
+#
+# Precompiles the system's headers, which take most of a file's compile time, together with HEADERS.
+# scripts/lint compiles without them, and so notices a missing #include.
+function(tessaly_precompile name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "OPTIONS;HEADERS;USES")
+    add_library(${name} OBJECT "${PROJECT_BINARY_DIR}/empty.cpp")
+    target_compile_options(${name} PRIVATE ${TESSALY_WARNINGS} ${ARG_OPTIONS})
+    target_link_libraries(${name} PRIVATE ${ARG_USES})
+    target_precompile_headers(${name} PRIVATE
+        <algorithm> <array> <atomic> <functional> <map> <memory> <optional> <ranges> <span> <string> <vector>)
+    if(WIN32)
+        target_precompile_headers(${name} PRIVATE
+            <chrono> <condition_variable> <mutex> <thread> <windows.h> <unknwn.h> <wrl/client.h>)
+    endif()
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+tessaly_precompile(system_headers)
+
+# Compiles a target with the options and the headers of a tessaly_precompile().
+function(tessaly_compile_with target headers)
+    target_compile_options(${target} PRIVATE "$<TARGET_PROPERTY:${headers},COMPILE_OPTIONS>")
+    target_precompile_headers(${target} REUSE_FROM ${headers})
+endfunction()
+
 # tessaly_sources(<target> [PORTABLE <file>...] [WINDOWS <file>...])
 #
 # PORTABLE files include no Windows header: they are also built for Linux, where the sanitizers
@@ -15,10 +43,9 @@ endfunction()
 function(tessaly_library name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "PORTABLE;WINDOWS;USES;SYSTEM")
     # The empty unit lets a library with nothing portable exist in the Linux build too.
-    file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/empty.cpp" CONTENT "")
     add_library(${name} STATIC "${PROJECT_BINARY_DIR}/empty.cpp")
     tessaly_sources(${name} PORTABLE ${ARG_PORTABLE} WINDOWS ${ARG_WINDOWS})
-    target_compile_options(${name} PRIVATE ${TESSALY_WARNINGS})
+    tessaly_compile_with(${name} system_headers)
     target_link_libraries(${name} PUBLIC tessaly_headers ${ARG_USES})
     if(WIN32)
         target_link_libraries(${name} PUBLIC ${ARG_SYSTEM})
@@ -35,7 +62,7 @@ function(tessaly_tests name)
     endif()
     add_executable(${name})
     tessaly_sources(${name} PORTABLE ${ARG_PORTABLE} WINDOWS ${ARG_WINDOWS})
-    target_compile_options(${name} PRIVATE ${TESSALY_WARNINGS} ${TESSALY_TEST_OPTIONS})
+    tessaly_compile_with(${name} test_headers)
     target_link_libraries(${name} PRIVATE test_support ${ARG_USES} gmock_main)
     if(WIN32 AND ARG_LOADS)
         add_dependencies(${name} ${ARG_LOADS})
