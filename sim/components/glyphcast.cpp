@@ -90,7 +90,7 @@ private:
     HRESULT Draw(std::span<const std::string_view> lines, int32_t width, int32_t height,
                  const uint8_t*& pixels) {
         const BITMAPINFO format = {{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB}};
-        const HDC surface = m_surface.get();
+        HDC surface = m_surface.get();
         void* bits = nullptr;
         if (!Select(m_bitmap, CreateDIBSection(surface, &format, DIB_RGB_COLORS, &bits, nullptr, 0)))
             return E_OUTOFMEMORY;

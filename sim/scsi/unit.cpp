@@ -171,7 +171,7 @@ std::string ScsiUnit::Refusals() const {
             line += HexByte(byte);
         line += "-> " + HexByte(static_cast<uint8_t>(entry->sense.key)) + HexByte(entry->sense.asc) +
                 HexByte(entry->sense.ascq);
-        text = line.append(entry->reason) + "\n" + text;
+        text.insert(0, line.append(entry->reason).append("\n"));
         ++shown;
     }
     return text;

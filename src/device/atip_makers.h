@@ -9,7 +9,7 @@ namespace tessaly {
 
 struct AtipManufacturer {
     Msf leadInStart;
-    int8_t code = 0;
+    int16_t code = 0;
     const char* name = "";
 };
 

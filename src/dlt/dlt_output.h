@@ -33,7 +33,7 @@ public:
     HRESULT Init(const char* imagePath, const DDPPARAM* param);
     HRESULT InitEx2(uint32_t flags, const char* videoTsFolder, const char* workFolder, const DDPPARAM* param);
 
-    HRESULT OutputToDLT(IQVDevice_SeqAccess* tape, IKdvdProgress* progress, uint32_t flags);
+    HRESULT OutputToDLT(IQVDevice_SeqAccess* agent, IKdvdProgress* progress, uint32_t flags);
     HRESULT OutputDDPID(const char* path);
     HRESULT OutputControlDat(const char* path);
     HRESULT OutputVOBTableDat(const char* path);

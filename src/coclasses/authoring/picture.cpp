@@ -65,6 +65,7 @@ void Picture::Paste(const PictureView& source, int32_t rows, int32_t column, int
 void ScalePicture(const PictureView& source, PictureSize size, ByteSpan target) {
     const size_t sourceRowBytes = source.size.RowBytes();
     std::vector<Sample> columns;
+    columns.reserve(static_cast<size_t>(size.width));
     for (int32_t x = 0; x < size.width; ++x)
         columns.emplace_back(x, size.width, source.size.width);
 
