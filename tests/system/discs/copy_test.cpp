@@ -129,6 +129,23 @@ TEST_F(Copy, KeepsALateFirstTrackAndAnOpenDiscAsTheyAre) {
     }
 }
 
+// A file system in a later session points at fixed addresses, and most such discs were written
+// track-at-once, so that each session ends in a run-out that cannot be read.
+TEST_F(Copy, LaterSessionsKeepTheirAddressesBehindARunOut) {
+    const sim::Medium original = sim::MakeCd(
+        {.tracks = {AtOnce(Track(SectorFormat::Mode1, 310)), AtOnce(Track(SectorFormat::Mode1, 325, 0, 2)),
+                    AtOnce(Track(SectorFormat::Mode1, 301, 0, 3))}},
+        MediumKind::CdR);
+    const Rig source(library, original);
+    const Rig target(library, BlankLike(original));
+    ASSERT_EQ(Manager(library, source).CopyTo(target), S_OK) << target.drive->Refusals();
+    for (const sim::RecordedTrack& track : original.tracks) {
+        EXPECT_EQ(target.drive->Disc().tracks.at(track.number - 1).start, track.start);
+        EXPECT_TRUE(SameBytes(target.drive->Disc().UserData(track.start, track.length),
+                              original.TrackData(track.number)));
+    }
+}
+
 TEST_F(Copy, ADvdWhoseTracksCannotBeCountedIsNotTakenForOneTrack) {
     sim::Medium original = sim::DataDisc(MediumKind::DvdR, Noise(2048 * 32), sim::Closure::OpenSession);
     sim::AddDataTrack(original, Noise(2048 * 16), sim::Closure::Finalized);
