@@ -32,7 +32,7 @@ constexpr uint64_t kPacedData = 32 * kMB;
 constexpr uint64_t kPacedAudio = 20 * kMB;
 constexpr uint64_t kPacedDvd = 133 * kMB;
 
-[[gnu::format(gnu_printf, 1, 2)]] std::string Format(const char* format, ...) {
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
     char text[128];
     va_list arguments;
     va_start(arguments, format);

@@ -40,7 +40,7 @@ public:
     HRESULT OutputToFolder(const char* folder, IKdvdProgress* progress);
 
     /// Reads the tape from its beginning and holds it against what the job would write now.
-    HRESULT VerifyTape(IQVDevice_SeqAccess* tape, IKdvdProgress* progress, IQVDataSource& image);
+    HRESULT VerifyTape(IQVDevice_SeqAccess* agent, IKdvdProgress* progress, IQVDataSource& image);
     /// Dumps the labels and blocks of any labelled tape to the optional `log`, and leaves the drive
     /// closed. It needs no job.
     HRESULT ParseTape(IQVDevice_SeqAccess* tape, int32_t indent, IXLogUtil2* log);

@@ -104,7 +104,7 @@ void CThreadProgressTimer::ForwardStatus() {
     if (!status)
         return;
     m_sink->SetStage(*status);
-    if (status == PROGRESS_FINALIZING || status == PROGRESS_FINALIZING_TEST)
+    if (*status == PROGRESS_FINALIZING || *status == PROGRESS_FINALIZING_TEST)
         m_secondPhaseStart = Clock::now();
 }
 
