@@ -24,7 +24,8 @@ constexpr uint8_t kNeedsIntervention = 0x03;
 constexpr uint8_t kLongWriteInProgress = 0x08;
 
 // The response code in the first byte of sense data (SPC): 70h to 73h.
-constexpr uint8_t kDeferredError = 0x01;
+constexpr uint8_t kResponseCodeMask = 0x7F;
+constexpr uint8_t kCurrentError = 0x70;
 constexpr uint8_t kDescriptorFormat = 0x02;
 
 // Offsets in fixed-format sense data.
@@ -93,10 +94,11 @@ Sense SenseOf(const Reply& reply) {
     }
 }
 
-/// A deferred error belongs to an earlier command, and the one that it is reported on has not run.
+/// Only a current error can say "recovered". A deferred one belongs to an earlier command, so that this
+/// one has not run, and sense data of an unknown kind say nothing.
 bool WasCarriedOut(const Reply& reply) {
-    return reply.status == Status::Good ||
-           (SenseOf(reply).key == kRecoveredError && !(reply.sense[0] & kDeferredError));
+    const bool current = (reply.sense[0] & kResponseCodeMask & ~kDescriptorFormat) == kCurrentError;
+    return reply.status == Status::Good || (current && SenseOf(reply).key == kRecoveredError);
 }
 
 bool LacksMedium(Sense sense) {

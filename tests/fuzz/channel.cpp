@@ -37,11 +37,14 @@ public:
         return last;
     }
 
-    /// GOOD, or RECOVERED ERROR.
+    /// GOOD, or RECOVERED ERROR as a current error in fixed (70h) or descriptor (72h) format.
     bool DidTheCommand() const {
-        return last.status == Status::Good || (last.status == Status::CheckCondition && SenseKey() == 1);
+        const ByteView sense(last.sense);
+        const uint8_t code = sense.Bits(0, 0, 7);
+        const bool recovered =
+            (code == 0x70 && sense.Bits(2, 0, 4) == 1) || (code == 0x72 && sense.Bits(1, 0, 4) == 1);
+        return last.status == Status::Good || (last.status == Status::CheckCondition && recovered);
     }
-    uint8_t SenseKey() const { return ByteView(last.sense).Bits(2, 0, 4); }
 
     int opens = 0;
     int commands = 0;
