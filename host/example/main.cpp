@@ -46,6 +46,7 @@ bool Run(Files arguments) {
         if (arguments[2] == command.name && files.size() >= command.fewestFiles &&
             files.size() <= command.mostFiles) {
             command.run(example::CreateAgent(tessaly::host::CreatePassThrough(drive), drive).Get(), files);
+            std::puts("Done.");
             return true;
         }
     }
