@@ -1,3 +1,4 @@
+#include "support/memory_source.h"
 #include "support/rig.h"
 #include "support/wav_file.h"
 
@@ -43,6 +44,25 @@ TEST(BurnData, IsSizedAndReadByAHostAndEndsWithTheBurnObject) {
     // The session was left in the middle of its file.
     EXPECT_TRUE(DeleteFileA(path.c_str()));
     EXPECT_EQ(library.CanUnloadNow(), S_OK);
+}
+
+TEST(BurnData, AnEstimateThatCannotBeMadeFails) {
+    const Library library;
+    MemorySource source(Noise(2048), BLOCKTYPE_MODE1, 0);
+    const auto burner = library.Create<XOVIBurnDataMgr>(CLSID_OVXBurnCom);
+    const auto estimate = As<XOVIBurnFactory3>(burner);
+    IQVTrackMgr* session = nullptr;
+    IQVTrack* track = nullptr;
+    Require(burner->CreateBurnData(&session));
+    Require(session->CreateTrack(&track));
+    Require(track->SetDataSource(&source));
+    EXPECT_EQ(estimate->EstimateSize(session, nullptr, nullptr, nullptr, 0), E_BLOCK_SIZE);
+
+    const Rig rig(library, sim::BlankDisc(sim::MediumKind::CdR));
+    rig.drive->RefuseOpen();
+    uint32_t capacity = 1;
+    EXPECT_EQ(estimate->EstimateSize(nullptr, rig.agent, &capacity, nullptr, 0), E_DEVICE_BUSY);
+    EXPECT_EQ(capacity, 0u);
 }
 
 } // namespace
