@@ -79,8 +79,9 @@ void CXCDTextPackBuilder::BuildTypePacks(uint32_t block, uint32_t packType) {
     if (!disc && packType == UPC_EAN)
         SplitItem(0, empty);
     for (uint32_t track = 1; track <= m_source.trackCount; ++track) {
+        // A track takes the disc's text, except the disc's UPC/EAN for an ISRC of its own.
         const CDTextItem* own = m_source.item(track, block, packType);
-        SplitItem(track, own ? *own : disc ? *disc : empty);
+        SplitItem(track, own ? *own : disc && packType != UPC_EAN ? *disc : empty);
     }
 }
 

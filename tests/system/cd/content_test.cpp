@@ -1,5 +1,7 @@
 #include "system/cd/cd_fixture.h"
 
+#include "tessaly/cd_text.h"
+
 namespace tessaly::test {
 namespace {
 
@@ -67,6 +69,8 @@ TEST(CdLayout, CarriesCodesTextControlBitsAndPregaps) {
         bench.Track(2).SetCopyPermitted(FALSE);
         bench.session->SetMCN("4006381333931");
         bench.AddTitles({"The album", "One", "A title that spans several packs", "Three"});
+        bench.session->SetCDTextItem(0, UPC_EAN, 0, "0123456789012");
+        bench.session->SetCDTextItem(2, ISRC, 0, "USABC2400002");
 
         ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
 
@@ -83,6 +87,11 @@ TEST(CdLayout, CarriesCodesTextControlBitsAndPregaps) {
         EXPECT_TRUE(SameBytes(disc.UserData(601, 40), Bytes(40 * 2352)));
         EXPECT_EQ(disc.mcn, "4006381333931");
         EXPECT_EQ(disc.CdText(0), "The album");
+        // A track without an ISRC of its own has none, where it would take the disc's title.
+        std::vector<std::string> codes;
+        for (uint32_t track = 0; track <= 3; ++track)
+            codes.push_back(disc.CdText(track, UPC_EAN));
+        EXPECT_THAT(codes, ElementsAre("0123456789012", "", "USABC2400002", ""));
     }
 }
 
