@@ -53,7 +53,7 @@ struct IQVAudioAttrInfo : IUnknown {
     virtual uint32_t GetSampleCount() = 0;
     virtual uint32_t GetChannels() = 0;
     virtual uint32_t GetBitsPerSample() = 0;
-    /// Always 1, for PCM.
+    /// The file's format tag: 1, for PCM.
     virtual uint32_t GetAudioFormat() = 0;
     /// Always 0.
     virtual uint8_t GetAttributeFlag() = 0;

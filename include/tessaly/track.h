@@ -44,7 +44,8 @@ TESSALY_INTERFACE(IQVTrack, "{C73D63E8-98B7-4A71-9658-1858F4D7F24E}")
 struct IQVTrack : IUnknown {
     /// The track keeps a reference; null empties it.
     virtual HRESULT SetDataSource(IQVDataSource* source) = 0;
-    /// A WAV file for BLOCKTYPE_AUDIO; for any other type a file, or split set, of such blocks.
+    /// A WAV file of CD audio (44.1 kHz, 16-bit stereo PCM, else E_INVALIDARG) for BLOCKTYPE_AUDIO;
+    /// for any other type a file, or split set, of such blocks.
     virtual HRESULT SetSourceFile(const char* path, uint32_t blockType, uint32_t subChannelType) = 0;
     /// Adds no reference. E_INVALIDARG when there is none.
     virtual HRESULT GetDataSource(IQVDataSource** source) = 0;

@@ -46,6 +46,44 @@ TEST(BurnData, IsSizedAndReadByAHostAndEndsWithTheBurnObject) {
     EXPECT_EQ(library.CanUnloadNow(), S_OK);
 }
 
+TEST(BurnData, AnAudioTrackTakesOnlyTheSamplesOfACd) {
+    const Library library;
+    const TempFolder folder;
+    const auto burner = library.Create<XOVIBurnDataMgr>(CLSID_OVXBurnCom);
+    IQVTrackMgr* session = nullptr;
+    IQVTrack* track = nullptr;
+    Require(burner->CreateBurnData(&session));
+    Require(session->CreateTrack(&track));
+
+    // The fields of the format chunk, little-endian, as RIFF places them.
+    const struct {
+        const char* name;
+        size_t offset;
+        Bytes value;
+    } rows[] = {
+        {"48 kHz", 24, Hex("80BB0000")}, {"mono", 22, Hex("0100")},  {"8-bit", 34, Hex("0800")},
+        {"IEEE float", 20, Hex("0300")}, {"ADPCM", 20, Hex("0200")},
+    };
+    for (const auto& row : rows) {
+        Bytes file = MakeWav(Noise(4 * 2352));
+        std::ranges::copy(row.value, file.begin() + static_cast<ptrdiff_t>(row.offset));
+        const std::string path = folder.Write(std::string(row.name) + ".wav", file);
+        EXPECT_EQ(track->SetSourceFile(path.c_str(), BLOCKTYPE_AUDIO, SUBCHANNEL_NONE), E_INVALIDARG)
+            << row.name;
+        IQVDataSource* source = nullptr;
+        EXPECT_EQ(track->GetDataSource(&source), E_INVALIDARG) << row.name;
+    }
+
+    const std::string path = folder.Write("cd.wav", MakeWav(Noise(4 * 2352)));
+    Require(track->SetSourceFile(path.c_str(), BLOCKTYPE_AUDIO, SUBCHANNEL_NONE));
+    IQVDataSource* source = nullptr;
+    Require(track->GetDataSource(&source));
+    IQVAudioAttrInfo* format = As<IQVAudioAttrInfo>(source);
+    EXPECT_EQ(std::tuple(format->GetAudioFormat(), format->GetSampleRate(), format->GetChannels(),
+                         format->GetBitsPerSample(), format->GetSampleCount()),
+              std::tuple(1u, 44100u, 2u, 16u, 4u * 588));
+}
+
 TEST(BurnData, AnEstimateThatCannotBeMadeFails) {
     const Library library;
     MemorySource source(Noise(2048), BLOCKTYPE_MODE1, 0);

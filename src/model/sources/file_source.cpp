@@ -94,6 +94,9 @@ HRESULT CXWavDataSource::FindContent(CPriMultiFileSource& file, Content& content
         return file.ReadAll(bytes);
     };
     RETURN_IF_FAILED(ParseWavHeader(content.size, read, m_header));
+    // A CD records its samples as they are, so any other kind would come out as noise.
+    if (!IsCdAudio(m_header))
+        return Fail(E_INVALIDARG);
     content = {m_header.dataOffset, m_header.dataSize};
     return S_OK;
 }

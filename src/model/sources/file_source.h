@@ -49,7 +49,7 @@ private:
     uint64_t m_position = 0;
 };
 
-/// The samples of a WAV file.
+/// The samples of a WAV file of CD audio; SetFile refuses any other kind (E_INVALIDARG).
 class CXWavDataSource final : public CXISOFileDataSource {
 protected:
     HRESULT FindContent(CPriMultiFileSource& file, Content& content) override;
@@ -65,11 +65,8 @@ private:
         uint32_t GetSampleCount() override { return m_owner.m_header.sampleCount; }
         uint32_t GetChannels() override { return m_owner.m_header.channels; }
         uint32_t GetBitsPerSample() override { return m_owner.m_header.bitsPerSample; }
-        uint32_t GetAudioFormat() override { return kPcm; }
+        uint32_t GetAudioFormat() override { return m_owner.m_header.format; }
         uint8_t GetAttributeFlag() override { return 0; }
-
-    private:
-        static constexpr uint32_t kPcm = 1;
     };
 
     WavHeader m_header;

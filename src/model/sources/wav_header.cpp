@@ -17,6 +17,11 @@ constexpr size_t kByteRateOffset = 8;
 constexpr size_t kFrameSizeOffset = 12;
 constexpr size_t kBitsPerSampleOffset = 14;
 
+constexpr uint32_t kPcm = 1;
+constexpr uint32_t kCdSampleRate = 44100;
+constexpr uint32_t kCdChannels = 2;
+constexpr uint32_t kCdBitsPerSample = 16;
+
 /// Serves small reads from one piece of the file, so that many tiny chunks cost few file reads.
 class FileWindow {
 public:
@@ -49,6 +54,7 @@ HRESULT ReadFormat(FileWindow& file, uint64_t offset, uint32_t length, WavHeader
         return Fail(E_INVALIDARG);
     ByteView format;
     RETURN_IF_FAILED(file.View(offset, kFormatSize, format));
+    header.format = format.Le16(0);
     header.channels = format.Le16(kChannelsOffset);
     header.sampleRate = format.Le32(kSampleRateOffset);
     header.bitsPerSample = format.Le16(kBitsPerSampleOffset);
@@ -102,11 +108,13 @@ HRESULT ParseWavHeader(uint64_t fileSize, const ReadFileRange& read, WavHeader& 
     }
 }
 
+bool IsCdAudio(const WavHeader& header) {
+    return header.format == kPcm && header.sampleRate == kCdSampleRate && header.channels == kCdChannels &&
+           header.bitsPerSample == kCdBitsPerSample;
+}
+
 std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(uint32_t channels, uint32_t dataSize) {
-    constexpr uint32_t kPcm = 1;
-    constexpr uint32_t kSampleRate = 44100;
-    constexpr uint32_t kBitsPerSample = 16;
-    const uint32_t frameSize = channels * kBitsPerSample / 8;
+    const uint32_t frameSize = channels * kCdBitsPerSample / 8;
 
     std::array<uint8_t, kWavHeaderSize> header = {};
     const auto beginChunk = [](ByteSpan at, std::string_view identifier, size_t length) {
@@ -119,10 +127,10 @@ std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(uint32_t channels, uint32_t 
     const ByteSpan format = beginChunk(form.subspan(kFormTypeSize), "fmt ", kFormatSize);
     StoreLe16(format, 0, kPcm);
     StoreLe16(format, kChannelsOffset, channels);
-    StoreLe32(format, kSampleRateOffset, kSampleRate);
-    StoreLe32(format, kByteRateOffset, kSampleRate * frameSize);
+    StoreLe32(format, kSampleRateOffset, kCdSampleRate);
+    StoreLe32(format, kByteRateOffset, kCdSampleRate * frameSize);
     StoreLe16(format, kFrameSizeOffset, frameSize);
-    StoreLe16(format, kBitsPerSampleOffset, kBitsPerSample);
+    StoreLe16(format, kBitsPerSampleOffset, kCdBitsPerSample);
     beginChunk(format.subspan(kFormatSize), "data", dataSize);
     return header;
 }

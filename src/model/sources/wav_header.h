@@ -9,6 +9,8 @@
 namespace tessaly {
 
 struct WavHeader {
+    /// The format tag; 1 is PCM.
+    uint32_t format = 1;
     uint32_t sampleRate = 0;
     /// Sample frames: one sample of every channel.
     uint32_t sampleCount = 0;
@@ -26,6 +28,9 @@ using ReadFileRange = std::function<HRESULT(uint64_t offset, ByteSpan bytes)>;
 HRESULT ParseWavHeader(uint64_t fileSize, const ReadFileRange& read, WavHeader& header);
 
 inline constexpr uint32_t kWavHeaderSize = 44;
+
+/// Whether the samples are those of CD audio: PCM, 44.1 kHz, two channels of 16 bits (IEC 60908).
+bool IsCdAudio(const WavHeader& header);
 
 /// What precedes `dataSize` bytes of CD audio in a WAV file.
 std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(uint32_t channels, uint32_t dataSize);
