@@ -42,7 +42,8 @@ struct IQVTrackInfo : IUnknown {
 TESSALY_INTERFACE(IQVTrack, "{C73D63E8-98B7-4A71-9658-1858F4D7F24E}")
 /// One track of a session. The session owns it.
 struct IQVTrack : IUnknown {
-    /// The track keeps a reference; null empties it.
+    /// The track keeps a reference; null empties it. A block type above BLOCKTYPE_MODE2_RAW is
+    /// refused (E_INVALIDARG).
     virtual HRESULT SetDataSource(IQVDataSource* source) = 0;
     /// A WAV file of CD audio (44.1 kHz, 16-bit stereo PCM, else E_INVALIDARG) for BLOCKTYPE_AUDIO;
     /// for any other type a file, or split set, of such blocks.

@@ -84,6 +84,27 @@ TEST(BurnData, AnAudioTrackTakesOnlyTheSamplesOfACd) {
               std::tuple(1u, 44100u, 2u, 16u, 4u * 588));
 }
 
+TEST(BurnData, ATrackRefusesBlocksOfNoKnownType) {
+    const Library library;
+    const TempFolder folder;
+    constexpr uint32_t kUnknown = BLOCKTYPE_MODE2_RAW + 1;
+    MemorySource source(Noise(10 * 96), kUnknown, 96);
+    source.subChannelType = SUBCHANNEL_RAW;
+    const auto burner = library.Create<XOVIBurnDataMgr>(CLSID_OVXBurnCom);
+    IQVTrackMgr* session = nullptr;
+    IQVTrack* track = nullptr;
+    Require(burner->CreateBurnData(&session));
+    Require(session->CreateTrack(&track));
+    EXPECT_EQ(track->SetDataSource(&source), E_INVALIDARG);
+    const std::string path = folder.Write("blocks", Noise(10 * 96));
+    EXPECT_EQ(track->SetSourceFile(path.c_str(), kUnknown, SUBCHANNEL_RAW), E_INVALIDARG);
+    EXPECT_EQ(track->GetBlockType(), 0u);
+
+    source.blockType = BLOCKTYPE_MODE2_RAW;
+    source.blockSize = 2352 + 96;
+    EXPECT_EQ(track->SetDataSource(&source), S_OK);
+}
+
 TEST(BurnData, AnEstimateThatCannotBeMadeFails) {
     const Library library;
     MemorySource source(Noise(2048), BLOCKTYPE_MODE1, 0);

@@ -46,6 +46,9 @@ CXTrack::CXTrack() {
 }
 
 HRESULT CXTrack::SetDataSource(IQVDataSource* source) {
+    // No sector holds a block of an unknown type; refused here, it costs no disc.
+    if (source && source->GetBlockType() > BLOCKTYPE_MODE2_RAW)
+        return Fail(E_INVALIDARG);
     m_source = source;
     m_position = 0;
     return S_OK;

@@ -114,7 +114,8 @@ TEST_F(Track, ShortReadsAreJoinedButABrokenSourceFails) {
 }
 
 TEST_F(Track, AnUnusableSourceIsRefused) {
-    CXTrack& track = Add(9, 0);
+    CXTrack& track = Add(BLOCKTYPE_MODE1, 0);
+    sources.back()->blockSize = 0;
     uint64_t blocks = 0;
     EXPECT_EQ(track.GetBlockCount(&blocks), E_BLOCK_SIZE);
     EXPECT_EQ(ReadFrom(track, 0, 1).result, E_BLOCK_SIZE);
