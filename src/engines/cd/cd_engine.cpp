@@ -47,21 +47,22 @@ bool WereParametersRefused(const CdBurn& burn) {
     return burn.parametersRefused && !burn.hasWritten;
 }
 
-/// `toMulti` is the log line for a session that was to close the disc.
-HRESULT RetryInOtherSessionMode(CdBurn& burn, Procedure procedure, const char* toMulti) {
-    const bool wasFinal = burn.parameters.GetMultiSessionMode() == MS_FINAL;
-    Log({}, "%s", wasFinal ? toMulti : "** Try to set as 'MS_FINAL' mode and try again");
-    return WithSessionMode(burn.parameters, WRITEMETHOD_DAO, wasFinal ? MS_MULTI : MS_FINAL,
-                           [&] { return procedure(burn); });
+/// Offers a session that was to close the disc once more with the disc left open. The other way round
+/// would close a disc that the host keeps open for a further session.
+HRESULT RetryLeavingDiscOpen(CdBurn& burn, Procedure procedure, const char* line) {
+    Log({}, "%s", line);
+    return WithSessionMode(burn.parameters, WRITEMETHOD_DAO, MS_MULTI, [&] { return procedure(burn); });
 }
 
-HRESULT RetryCueSheet(CdBurn& burn) {
+HRESULT RetryCueSheet(CdBurn& burn, HRESULT result) {
     Log({.stamped = true, .share = Share::LogError, .source = kSource}, "!! FAILED: Fail to send Cue-Sheet");
-    HRESULT result = RetryInOtherSessionMode(burn, _BurnDAO, "** Try to set as 'MS_MULTI' and try again");
+    const bool wasFinal = burn.parameters.GetMultiSessionMode() == MS_FINAL;
+    if (wasFinal)
+        result = RetryLeavingDiscOpen(burn, _BurnDAO, "** Try to set as 'MS_MULTI' and try again");
     if (WasCueSheetRefused(burn, result))
         result = _BurnSAO(burn);
-    if (WasCueSheetRefused(burn, result))
-        result = RetryInOtherSessionMode(burn, _BurnSAO, "** Try to set as 'MS_MULTI' mode and try again");
+    if (wasFinal && WasCueSheetRefused(burn, result))
+        result = RetryLeavingDiscOpen(burn, _BurnSAO, "** Try to set as 'MS_MULTI' mode and try again");
     return result;
 }
 
@@ -77,7 +78,7 @@ HRESULT WriteSession(CdBurn& burn, bool retryCueSheet) {
                      : method == WRITEMETHOD_RAW ? _BurnRAW(burn)
                                                  : _BurnDAO(burn);
     if (method == WRITEMETHOD_DAO && retryCueSheet && WasCueSheetRefused(burn, result))
-        result = RetryCueSheet(burn);
+        result = RetryCueSheet(burn, result);
 
     const auto tryTrackAtOnce = [&] {
         return FallBackTo(burn, "** Try to use TAO and try again", WRITEMETHOD_TAO, _BurnTAO);

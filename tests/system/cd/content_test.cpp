@@ -175,7 +175,7 @@ TEST(CdStages, FollowTheModeAndTheTestFlag) {
         {Mode::Tao, BURNPARAM_OPENSESSION, {5931, 5933, 5952, 5933, 5952, 5940}},
         {Mode::Dao, 0, {5931, 5950, 5933, 5935}},
         {Mode::Dao, BURNPARAM_TESTWRITE, {5930, 5951, 5932, 5934}},
-        {Mode::Sao, 0, {5931, 5931, 5931, 5933, 5935}},
+        {Mode::Sao, 0, {5931, 5931, 5933, 5935}},
         {Mode::Raw, 0, {5931, 5933, 5935}},
     };
     for (const auto& row : rows) {

@@ -142,7 +142,7 @@ TEST(CdFailure, FlushesClosesAndTheEjectSayWhenTheyAreRefused) {
         uint32_t options = kStrict;
     } rows[] = {
         {Mode::Tao, Opcode::SynchronizeCache, 0, 1, E_FLUSH_CACHE_FAILED},
-        {Mode::Sao, Opcode::SynchronizeCache, 2, 1, E_FLUSH_CACHE_FAILED}, // after two refused attempts
+        {Mode::Sao, Opcode::SynchronizeCache, 1, 1, E_FLUSH_CACHE_FAILED}, // after a refused attempt
         {Mode::Dao, Opcode::SynchronizeCache, 0, 1, E_FLUSH_CACHE_FAILED},
         {Mode::Raw, Opcode::SynchronizeCache, 0, 1, E_FLUSH_CACHE_FAILED},
         {Mode::Tao, Opcode::SynchronizeCache, 0, 2, S_OK, BURNOPTION_FAIL_ON_CDTEXT},

@@ -16,7 +16,7 @@ TEST(CdFallback, TriesTheOtherProceduresInOrderAndRestoresTheSession) {
         std::vector<std::string> attempts;
         bool succeeds = true;
     } rows[] = {
-        {WRITEMETHOD_DAO, {.acceptsCueSheet = Never}, 0, {"DAO", "DAO", "SAO", "SAO", "TAO"}},
+        {WRITEMETHOD_DAO, {.acceptsCueSheet = Never}, 0, {"DAO", "SAO", "TAO"}},
         {WRITEMETHOD_DAO, {.acceptsCueSheet = Never}, 1, {"DAO", "TAO"}},
         {4, {.acceptsCueSheet = Never}, 0, {"DAO", "TAO"}},
         {WRITEMETHOD_DAO, {.refusedWriteTypes = {SessionAtOnce}}, 0, {"DAO", "TAO"}},
@@ -47,16 +47,31 @@ TEST(CdFallback, TriesTheOtherProceduresInOrderAndRestoresTheSession) {
     }
 }
 
-TEST(CdFallback, ARefusedCueSheetIsOfferedInTheOtherSessionMode) {
-    for (const uint8_t asked : {MS_FINAL, MS_MULTI}) {
-        CdBench bench(Mode::Dao);
-        bench.AddSource(BLOCKTYPE_AUDIO, 20);
-        bench.parameters->SetMultiSessionMode(asked);
-        bench.Drive().Options().acceptsCueSheet = [&](sim::ByteSpan) { return bench.Attempts().size() == 2; };
-        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
-        EXPECT_TRUE(bench.HoldsSession());
-        EXPECT_EQ(bench.Disc().finalized, asked == MS_MULTI);
-        EXPECT_EQ(bench.parameters->GetMultiSessionMode(), asked);
+TEST(CdFallback, ARefusedCueSheetMayLeaveOpenADiscThatWasToCloseButNeverTheReverse) {
+    const struct {
+        uint8_t asked;
+        std::vector<std::string> attempts;
+        /// By the attempt that the drive accepts.
+        std::vector<bool> closes;
+    } rows[] = {
+        {MS_FINAL, {"DAO", "DAO", "SAO", "SAO", "TAO"}, {true, false, true, false, true}},
+        {MS_MULTI, {"DAO", "SAO", "TAO"}, {false, false, false}},
+    };
+    for (const auto& row : rows) {
+        for (size_t accepted = 1; accepted <= row.attempts.size(); ++accepted) {
+            SCOPED_TRACE(testing::Message() << "mode " << int{row.asked} << ", attempt " << accepted);
+            CdBench bench(Mode::Dao);
+            bench.AddSource(BLOCKTYPE_AUDIO, 20);
+            bench.parameters->SetMultiSessionMode(row.asked);
+            bench.Drive().Options().acceptsCueSheet = [&](sim::ByteSpan) {
+                return bench.Attempts().size() == accepted;
+            };
+            ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+            EXPECT_TRUE(bench.HoldsSession());
+            EXPECT_EQ(bench.Attempts(), std::vector(row.attempts.begin(), row.attempts.begin() + accepted));
+            EXPECT_EQ(bench.Disc().finalized, row.closes[accepted - 1]);
+            EXPECT_EQ(bench.parameters->GetMultiSessionMode(), row.asked);
+        }
     }
 }
 
