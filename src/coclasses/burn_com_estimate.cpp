@@ -27,8 +27,9 @@ HRESULT AddSessionBlocks(IQVTrackMgr& session, uint32_t& needed) {
         IQVTrack* track = nullptr;
         IQVDataSource* source = nullptr;
         RETURN_IF_FAILED(session.GetTrack(static_cast<int32_t>(index), &track));
+        // A track without a source answers E_INVALIDARG, and adds nothing.
         if (track)
-            RETURN_IF_FAILED(track->GetDataSource(&source));
+            track->GetDataSource(&source);
         if (!source)
             continue;
         uint64_t size = 0;

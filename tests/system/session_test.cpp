@@ -22,16 +22,23 @@ TEST(BurnData, IsSizedAndReadByAHostAndEndsWithTheBurnObject) {
         const auto estimate = As<XOVIBurnFactory3>(burner);
         uint32_t capacity = 0;
         uint32_t needed = 0;
-        EXPECT_EQ(estimate->EstimateSize(session, nullptr, nullptr, &needed, 0), E_INVALIDARG);
+        // A track without a source adds nothing, not even its pregap.
+        needed = 1;
+        EXPECT_EQ(estimate->EstimateSize(session, nullptr, nullptr, &needed, 0), S_OK);
+        EXPECT_EQ(needed, 0u);
 
         Require(track->SetSourceFile(path.c_str(), BLOCKTYPE_AUDIO, SUBCHANNEL_NONE));
         track->SetPregap(2);
-        const Rig rig(library, sim::BlankDisc(sim::MediumKind::CdR));
-        EXPECT_EQ(estimate->EstimateSize(session, rig.agent, &capacity, &needed, BURNPARAM_KEEPDISCOPEN),
-                  S_OK);
-        EXPECT_EQ(needed, 2u + 3 + 11402);
-        EXPECT_GT(capacity, 300000u);
-        EXPECT_TRUE(rig.IsIdle());
+        for (const auto& [kind, overhead] : {std::pair(sim::MediumKind::CdR, 11402u),
+                                             {sim::MediumKind::DvdR, 28672u},
+                                             {sim::MediumKind::DvdPlusR, 2048u}}) {
+            const Rig rig(library, sim::BlankDisc(kind));
+            EXPECT_EQ(estimate->EstimateSize(session, rig.agent, &capacity, &needed, BURNPARAM_KEEPDISCOPEN),
+                      S_OK);
+            EXPECT_EQ(needed, 2u + 3 + overhead);
+            EXPECT_GT(capacity, 300000u);
+            EXPECT_TRUE(rig.IsIdle());
+        }
 
         IQVReadBlock* reader = As<IQVReadBlock>(session);
         Bytes blocks(3 * 2352, 0xEE);
