@@ -20,7 +20,7 @@ HRESULT RefuseKind(uint32_t discKind) {
 
 HRESULT COVXBurnCom::AuthorDVDVideo(AuthoringParams* params, const char* folder, const char* workFolder,
                                     uint32_t /*burnFlags*/, uint32_t /*value*/, IKdvdProgress* progress) {
-    if (!params || !folder || !workFolder)
+    if (!params || !folder || !workFolder || !progress)
         return Fail(E_INVALIDARG);
     return Guard([&] {
         const ScopeExit deletePictures([this] {
@@ -61,7 +61,7 @@ HRESULT COVXBurnCom::BuildVideoCdImage(AuthoringParams& params, const char* imag
 HRESULT COVXBurnCom::CreateAuthoredImage(AuthoringParams* params, const char* imagePath, const char* text,
                                          const char* workFolder, uint32_t burnFlags, uint32_t value,
                                          IKdvdProgress* progress, uint8_t keep) {
-    if (!params || !imagePath || !workFolder || !PathFits(std::strlen(imagePath)))
+    if (!params || !imagePath || !workFolder || !progress || !PathFits(std::strlen(imagePath)))
         return Fail(E_INVALIDARG);
     return Guard([&] {
         if (params->discKind == AUTHOR_KIND_VCD || params->discKind == AUTHOR_KIND_SVCD)
@@ -89,7 +89,7 @@ HRESULT COVXBurnCom::CreateAuthoredImage(AuthoringParams* params, const char* im
 HRESULT COVXBurnCom::BurnAuthoredDisc(AuthoringParams* params, IQVDeviceBase* agent, const char* text,
                                       const char* workFolder, uint32_t burnFlags, uint32_t /*value*/,
                                       IKdvdProgress* progress) {
-    if (!params || !agent || !workFolder)
+    if (!params || !agent || !workFolder || !progress)
         return Fail(E_INVALIDARG);
     return Guard([&] {
         WorkFiles work(workFolder);

@@ -213,6 +213,17 @@ TEST_F(AuthoringJob, BadDescriptionsAreRefused) {
     EXPECT_EQ(video->BurnAuthoredDisc(&params, rig.agent, "", deep.c_str(), 0, 0, &progress), E_INVALIDARG);
     EXPECT_EQ(video->BurnAuthoredDisc(&params, rig.agent, "", work.Path().c_str(), 0, 0, nullptr),
               E_INVALIDARG);
+    params.pictureMode = PICTUREMODE_MENU_PAGES;
+    for (const uint32_t kind : {AUTHOR_KIND_DVD, AUTHOR_KIND_VCD}) {
+        params.discKind = kind;
+        journal.Clear();
+        EXPECT_EQ(video->CreateAuthoredImage(&params, output.Path("image").c_str(), "", work.Path().c_str(),
+                                             0, 0, nullptr),
+                  E_INVALIDARG);
+        EXPECT_EQ(video->BurnAuthoredDisc(&params, rig.agent, "", work.Path().c_str(), 0, 0, nullptr),
+                  E_INVALIDARG);
+        EXPECT_EQ(Calls(), Texts());
+    }
     EXPECT_TRUE(rig.drive->Disc().IsBlank());
     EXPECT_TRUE(NothingIsLeft());
 }
