@@ -90,8 +90,9 @@ struct XOVIBurnFactoryEx : IUnknown {
 };
 
 TESSALY_INTERFACE(XOVIBurnFactoryEx2, "{B2E5D784-0AC9-4259-B184-DC547828EA73}")
-/// DVD-Video, VCD and SVCD. The pictures generated for a VCD or SVCD ("~adt0000.bmp" and so on) stay
-/// in the work folder until this object's next DVD-Video job.
+/// DVD-Video, VCD and SVCD. The pictures that `CreateAuthoredImage` generates for a VCD or SVCD
+/// ("~adt0000.bmp" and so on) stay in the work folder until this object's next DVD-Video job; a burn
+/// removes its own.
 struct XOVIBurnFactoryEx2 : IUnknown {
     /// A test write when either `burnFlags` or the agent asks for one.
     virtual HRESULT BurnAuthoredDisc(AuthoringParams* params, IQVDeviceBase* agent, const char* text,

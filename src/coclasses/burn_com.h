@@ -91,6 +91,8 @@ private:
     static HRESULT AuthorDVDAudioFolder(IQVTrackMgr& job, std::string folder, IKdvdProgress* progress);
     /// Fills the project with the titles, and writes the pictures that are to be generated.
     HRESULT CreateTrackPictures(AuthoringParams& params, VideoProject& project, const char* workFolder);
+    /// Deletes the generated pictures from the `first` one on, and forgets them.
+    void DeletePictures(size_t first);
     HRESULT BuildVideoCdImage(AuthoringParams& params, const char* imagePath, const char* text,
                               const char* workFolder, uint32_t burnFlags, uint32_t value,
                               IKdvdProgress* progress);

@@ -23,10 +23,7 @@ HRESULT COVXBurnCom::AuthorDVDVideo(AuthoringParams* params, const char* folder,
     if (!params || !folder || !workFolder || !progress)
         return Fail(E_INVALIDARG);
     return Guard([&] {
-        const ScopeExit deletePictures([this] {
-            for (const std::string& path : std::exchange(m_pictureNames, {}))
-                DeleteFileAnyWidth(WidePath(path));
-        });
+        const ScopeExit deletePictures([this] { DeletePictures(0); });
         const Ref<CXProg> bridge = MakeRef<CXProg>();
         VideoProject project;
         RETURN_IF_FAILED(CreateComponent(CLSID_VideoAuthoring1, project.layers));
@@ -41,6 +38,12 @@ HRESULT COVXBurnCom::AuthorDVDVideo(AuthoringParams* params, const char* folder,
         return Record(
             builder->Build(project.result, bridge.Get(), 0, folder, params->builderOption == 0, 0, 0));
     });
+}
+
+void COVXBurnCom::DeletePictures(size_t first) {
+    for (size_t index = first; index < m_pictureNames.size(); ++index)
+        DeleteFileAnyWidth(WidePath(m_pictureNames[index]));
+    m_pictureNames.resize(std::min(first, m_pictureNames.size()));
 }
 
 HRESULT COVXBurnCom::BuildVideoCdImage(AuthoringParams& params, const char* imagePath, const char* text,
@@ -92,6 +95,8 @@ HRESULT COVXBurnCom::BurnAuthoredDisc(AuthoringParams* params, IQVDeviceBase* ag
     if (!params || !agent || !workFolder || !progress)
         return Fail(E_INVALIDARG);
     return Guard([&] {
+        // The pages of a video CD's menus are the burn's own; those of an image are the host's.
+        const ScopeExit deletePages([this, earlier = m_pictureNames.size()] { DeletePictures(earlier); });
         WorkFiles work(workFolder);
         RETURN_IF_FAILED(work.NameImage(params->discKind));
         if (params->discKind == AUTHOR_KIND_DVD)

@@ -45,7 +45,9 @@ protected:
 
     /// Fails the first call of each kind that a good run makes.
     void FailEachCall(MediumKind kind, const std::function<HRESULT(const Rig&)>& job) {
+        journal.Clear();
         ASSERT_EQ(job(Rig(library, sim::BlankDisc(kind))), S_OK);
+        EXPECT_TRUE(NothingIsLeft());
         std::set<std::string> names;
         for (const std::string& call : Calls())
             names.insert(call.substr(0, call.find('(') + 1));
@@ -240,6 +242,9 @@ TEST_F(AuthoringJob, AFailingComponentEndsAVideoJobCleanly) {
     params.hasPageNumberStyle = 1;
     AddTitle({"One"});
     FailEachCall(MediumKind::DvdPlusR, [&](const Rig& rig) { return BurnVideo(rig); });
+    // A video CD's burn removes the menu pages that its own job made.
+    params.discKind = AUTHOR_KIND_SVCD;
+    FailEachCall(MediumKind::CdR, [&](const Rig& rig) { return BurnVideo(rig); });
 }
 
 } // namespace
