@@ -198,9 +198,10 @@ CSubChannel& CPQChannelEncoder::ProgramFrame(int32_t lba, bool isTransition) {
     return *m_position;
 }
 
+// The Red Book raises P through a track's pause, and for at least 2 seconds before its first block.
 bool CPQChannelEncoder::PFlag(int32_t lba) const {
     if (m_passed < m_transitions.size())
-        return m_relative <= 0 || (lba >= m_nextIndex1 - kPregapFrames && lba <= m_nextIndex1);
+        return m_relative < 0 || (lba >= m_nextIndex1 - kPregapFrames && lba < m_nextIndex1);
     return m_relative < kPregapFrames ||
            (m_relative - kPregapFrames) % (2 * kLeadOutFlagRun) < kLeadOutFlagRun;
 }

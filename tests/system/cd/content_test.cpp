@@ -1,6 +1,9 @@
 #include "system/cd/cd_fixture.h"
 
+#include "host/drive_object.h"
 #include "tessaly/cd_text.h"
+
+#include <map>
 
 namespace tessaly::test {
 namespace {
@@ -93,6 +96,43 @@ TEST(CdLayout, CarriesCodesTextControlBitsAndPregaps) {
             codes.push_back(disc.CdText(track, UPC_EAN));
         EXPECT_THAT(codes, ElementsAre("0123456789012", "", "USABC2400002", ""));
     }
+}
+
+/// A second way to a rig's drive, which notes the P flag of every block sent with a P-W sub-channel.
+class PFlagTap final : public host::DriveObject {
+public:
+    PFlagTap(const ComPtr<XOVIBurnFactory>& burner, const Rig& rig) : DriveObject(rig.drive, "R:") {
+        Require(As<XOVIDeviceMgr>(burner)->CreateDeviceAgent(this, &agent));
+    }
+    ~PFlagTap() override { agent->Release(); }
+
+    BOOL Write(const uint8_t* buffer, uint32_t length, int32_t lba, uint32_t blocks) override {
+        constexpr uint32_t kBlockSize = 2352 + 96;
+        for (uint32_t index = 0; length == blocks * kBlockSize && index < blocks; ++index)
+            pFlags[lba + static_cast<int32_t>(index)] = (buffer[index * kBlockSize + 2352] & 0x80) != 0;
+        return DriveObject::Write(buffer, length, lba, blocks);
+    }
+
+    IQVDeviceBase* agent = nullptr;
+    std::map<int32_t, bool> pFlags;
+};
+
+TEST(CdLayout, RawWritingRaisesPForThe2SecondsBeforeEachTrack) {
+    CdBench bench(Mode::Raw);
+    for (const uint32_t blocks : {377, 375, 300})
+        bench.AddSource(BLOCKTYPE_AUDIO, blocks);
+    PFlagTap tap(bench.factory, bench.rig);
+    ASSERT_EQ(bench.factory->Burn(bench.session, tap.agent, nullptr, 0, 0), S_OK) << bench.Drive().Refusals();
+    ASSERT_TRUE(bench.HoldsSession());
+
+    // The Red Book has P on in a pause and for at least 2 seconds before a track, and off from its first
+    // block. The program runs from the pregap at -150 to the lead-out at 1052.
+    std::vector<int32_t> edges;
+    for (bool on = false; const auto& [lba, p] : tap.pFlags) {
+        if (lba >= -150 && lba < 1052 && std::exchange(on, p) != p)
+            edges.push_back(lba);
+    }
+    EXPECT_THAT(edges, ElementsAre(-150, 0, 227, 377, 602, 752, 902));
 }
 
 TEST(CdLayout, SessionAtOnceSendsPregapsOfTheirOwnLengthAndKind) {

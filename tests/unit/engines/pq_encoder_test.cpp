@@ -69,7 +69,8 @@ TEST(PQEncoder, RaisesPBeforeEachTrackAndPulsesItInTheLeadOut) {
         if (std::exchange(on, frame.back() != 0) != (frame.back() != 0) && lba < 1220)
             edges.push_back(lba);
     }
-    EXPECT_EQ(edges, (std::vector{-150, 1, 150, 301, 600, 751, 850, 1169, 1188, 1207}));
+    // Down on the first block of each track; up again 2 seconds before the next.
+    EXPECT_EQ(edges, (std::vector{-150, 0, 150, 300, 600, 750, 850, 1169, 1188, 1207}));
 }
 
 TEST(PQEncoder, RejectsSheetsThatDescribeNoDisc) {
