@@ -36,15 +36,16 @@ QRecord MakeQFrameForLba(const QTable& table, int32_t lba, int32_t relative) {
     frame.SetControl(static_cast<uint8_t>(table.leadOutControl << 4));
     frame.SetTrackNumber(kLeadOutTrack);
     frame.SetIndex(1);
-    frame.SetRelativeTime(LbaToMsf(relative));
+    frame.SetRelativeTime(LbaToMsfAbsolute(static_cast<uint32_t>(relative)));
     frame.SetAbsoluteTime(LbaToMsf(lba));
-    return Seal(frame, relative >= kPregapFrames && relative % kPregapFrames < kFramesPerSecond);
+    return Seal(frame, LeadOutPFlag(relative));
 }
 
 QRecord MakeQFrameFromTable(const QTable& table, uint32_t index, int32_t lba) {
     const size_t number = index / kFramesPerRecord;
     CPQSubChannel16 frame(table.records.at(number < table.records.size() ? number : 0));
-    frame.SetAbsoluteTime(LbaToMsf(lba));
+    // The running time; bytes 7 to 9 hold the record's pointer.
+    frame.SetRelativeTime(LbaToMsf(lba));
     return Seal(frame, false);
 }
 

@@ -22,11 +22,11 @@ void ClearQPadding(QRecord& record, bool p);
 /// Spreads the Q frame in the first twelve bytes of `buffer` over all 96, as a P-W frame.
 void ExpandQToPWSubChannel(std::span<uint8_t, kSubChannelSize> buffer, bool p);
 
-/// The frame of the lead-out block at `lba`, which lies `relative` blocks into the lead-out.
+/// The frame of the lead-out block at `lba`, which lies `relative` blocks into the lead-out (0 or more).
 QRecord MakeQFrameForLba(const QTable& table, int32_t lba, int32_t relative);
 
-/// Lead-in frame number `index`, with the time of `lba`. Each record serves three frames; an index
-/// past the last gives the first.
+/// Lead-in frame number `index`, with the time of `lba` as its running time. Each record serves three
+/// frames; an index past the last gives the first.
 QRecord MakeQFrameFromTable(const QTable& table, uint32_t index, int32_t lba);
 
 } // namespace tessaly

@@ -39,13 +39,18 @@ HRESULT BuildQTable(IQVTrackMgr& session, QTable& table) {
     Msf leadOut;
     RETURN_IF_FAILED(GetEndAddress(*tracks.back(), leadOut));
 
+    IQVTrackMgr4* numbering = nullptr;
+    RETURN_IF_FAILED(Borrow(&session, numbering));
+    const uint32_t first = numbering->GetFirstTrackNumber();
     // The session format is the disc type as it is stored, in BCD.
     const uint8_t discType = BcdToBin(parameters->GetSessionFormat());
     table.leadOutControl = tracks.back()->GetControlNibble();
-    table.records = {MakeRecord(tracks.front()->GetControlNibble(), kPointFirstTrack, {1, discType, 0}),
-                     MakeRecord(table.leadOutControl, kPointLastTrack, {static_cast<uint8_t>(count), 0, 0}),
-                     MakeRecord(table.leadOutControl, kPointLeadOut, leadOut)};
-    for (uint32_t number = 1; IQVTrack * track : tracks) {
+    table.records = {
+        MakeRecord(tracks.front()->GetControlNibble(), kPointFirstTrack,
+                   {static_cast<uint8_t>(first), discType, 0}),
+        MakeRecord(table.leadOutControl, kPointLastTrack, {static_cast<uint8_t>(first + count - 1), 0, 0}),
+        MakeRecord(table.leadOutControl, kPointLeadOut, leadOut)};
+    for (uint32_t number = first; IQVTrack * track : tracks) {
         const Msf start = LbaToMsf(static_cast<int32_t>(track->GetStartAddress()));
         table.records.push_back(MakeRecord(track->GetControlNibble(), number++, start));
     }

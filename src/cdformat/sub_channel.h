@@ -27,6 +27,12 @@ inline constexpr uint8_t kPointFirstTrack = 0xA0;
 inline constexpr uint8_t kPointLastTrack = 0xA1;
 inline constexpr uint8_t kPointLeadOut = 0xA2;
 
+/// The P flag of the lead-out block `relative` blocks in: on for 2 seconds, then at 2 Hz (Red Book).
+constexpr bool LeadOutPFlag(int32_t relative) {
+    constexpr int32_t kHalfPeriod = 19;
+    return relative < kPregapFrames || (relative - kPregapFrames) % (2 * kHalfPeriod) < kHalfPeriod;
+}
+
 enum class SubChannelMode : int32_t {
     RelativeTime = 0, ///< a position frame of which only the relative time must be valid
     Position = 1,

@@ -9,8 +9,6 @@ namespace {
 constexpr uint8_t kSessionFormatCdI = 0x10;
 constexpr int32_t kCodeInterval = 90;
 constexpr size_t kTocRepeats = 3;
-/// Half a period of the 2 Hz at which the P channel marks the lead-out.
-constexpr int32_t kLeadOutFlagRun = 19;
 
 // A catalogue number or an ISRC fills two entries, from these offsets on.
 constexpr size_t kMcnTextAt = 1;
@@ -202,8 +200,7 @@ CSubChannel& CPQChannelEncoder::ProgramFrame(int32_t lba, bool isTransition) {
 bool CPQChannelEncoder::PFlag(int32_t lba) const {
     if (m_passed < m_transitions.size())
         return m_relative < 0 || (lba >= m_nextIndex1 - kPregapFrames && lba < m_nextIndex1);
-    return m_relative < kPregapFrames ||
-           (m_relative - kPregapFrames) % (2 * kLeadOutFlagRun) < kLeadOutFlagRun;
+    return LeadOutPFlag(m_relative);
 }
 
 void CPQChannelEncoder::EncodeBlocks(int32_t lba, ByteSpan buffer, uint32_t count) {

@@ -96,13 +96,25 @@ TEST(SubChannel, RWSymbolsLeavePAndQAlone) {
 }
 
 TEST(QRecords, LeadOutAndLeadInFramesAreSealed) {
-    const QTable table{4, {{0x41, 0, 0xA0}, {0x41, 0, 0xA1}}};
-    EXPECT_TRUE(SameBytes(MakeQFrameForLba(table, 4500, 150),
-                          Hex("41 AA 01 00 04 00 00 01 02 00 05 56 00 00 00 80")));
-    EXPECT_EQ(MakeQFrameForLba(table, 0, 149).back(), 0);
-    EXPECT_EQ(MakeQFrameForLba(table, 0, 225).back(), 0);
-    EXPECT_EQ(MakeQFrameFromTable(table, 5, 0)[2], 0xA1);
-    EXPECT_EQ(MakeQFrameFromTable(table, 6, 0)[2], 0xA0);
+    // A0 names track 1 and A1 track 3, in the pointer bytes 7 to 9.
+    const QTable table{4, {{0x41, 0, 0xA0, 0, 0, 0, 0, 1}, {0x41, 0, 0xA1, 0, 0, 0, 0, 3}}};
+    // The lead-out's relative time starts at 00:00:00; the absolute time counts the 2 seconds before
+    // LBA 0; the CRC is inverted, as on the disc.
+    EXPECT_TRUE(SameBytes(MakeQFrameForLba(table, 4350, 0), Hex("41 AA 01 000000 00 010000 6595 000000 80")));
+    EXPECT_TRUE(
+        SameBytes(MakeQFrameForLba(table, 4500, 150), Hex("41 AA 01 000200 00 010200 88B7 000000 80")));
+    // P is on for the first 2 seconds, then at 2 Hz.
+    std::vector<int32_t> edges;
+    for (int32_t relative = 0, on = 1; relative < 300; ++relative) {
+        const int p = MakeQFrameForLba(table, 4350 + relative, relative).back() != 0 ? 1 : 0;
+        if (std::exchange(on, p) != p)
+            edges.push_back(relative);
+    }
+    EXPECT_EQ(edges, (std::vector{169, 188, 207, 226, 245, 264, 283}));
+    // In the lead-in the running time takes bytes 3 to 5, and each record serves three blocks.
+    EXPECT_TRUE(
+        SameBytes(MakeQFrameFromTable(table, 5, -151), Hex("41 00 A1 995974 00 030000 6172 000000 00")));
+    EXPECT_EQ(MakeQFrameFromTable(table, 6, -150)[2], 0xA0);
 }
 
 } // namespace

@@ -153,6 +153,7 @@ TEST_F(Session, TheQTableListsTheLeadIn) {
     Add(BLOCKTYPE_MODE2_MIXED, 75);
     Add(BLOCKTYPE_AUDIO, 20);
     session->SetSessionFormat(SESSIONFORMAT_XA);
+    session->SetFirstTrackNumber(5);
     session->Layout(-150, 150);
     QTable table;
     ASSERT_EQ(BuildQTable(*session, table), S_OK);
@@ -160,8 +161,8 @@ TEST_F(Session, TheQTableListsTheLeadIn) {
     for (const QRecord& record : table.records)
         records.insert(records.end(), record.begin(), record.begin() + 10);
     EXPECT_EQ(records,
-              Hex("61 00 A0 00000000 01 20 00  21 00 A1 00000000 02 00 00  21 00 A2 00000000 00 06 20"
-                  "61 00 01 00000000 00 02 00  21 00 02 00000000 00 06 00"));
+              Hex("61 00 A0 00000000 05 20 00  21 00 A1 00000000 06 00 00  21 00 A2 00000000 00 06 20"
+                  "61 00 05 00000000 00 02 00  21 00 06 00000000 00 06 00"));
 }
 
 } // namespace
