@@ -114,8 +114,12 @@ HRESULT CdWriter::CloseSessionFirst() {
 }
 
 HRESULT CdWriter::RequireNewSession() {
-    if (ClosesOpenSessionFirst(m_burn.discInfo, m_burn.flags))
+    if (ClosesOpenSessionFirst(m_burn.discInfo, m_burn.flags)) {
+        // A test leaves the session open, so it cannot simulate what comes after closing it.
+        if (m_testWrite.IsOn())
+            return Fail(E_NOTIMPL);
         RETURN_IF_FAILED(CloseSessionFirst());
+    }
     return (m_burn.discInfo & DISCINFO_ISSESSIONAPPENDABLE) != 0 ? Fail(E_WRITE_PARAMETERS_REFUSED) : S_OK;
 }
 

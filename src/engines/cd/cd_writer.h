@@ -67,7 +67,8 @@ protected:
     void Calibrate() const;
     /// Closes the session that is open on the disc, unless this is a test.
     HRESULT CloseSessionFirst();
-    /// For a procedure that can only write a whole session: a refusal when one stays open.
+    /// For a procedure that can only write a whole session: a refusal when one stays open, and
+    /// E_NOTIMPL for a test write that would have to close it first.
     HRESULT RequireNewSession();
     /// E_TRACK_INFO when the drive does not say where a disc with content goes on.
     HRESULT FindFirstTrack(NextTrack& next) const;

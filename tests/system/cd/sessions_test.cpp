@@ -116,14 +116,20 @@ TEST(CdTestWrite, IsRefusedByADriveThatWouldRecordForReal) {
     }
 }
 
-TEST(CdTestWrite, DoesNotCloseAnOpenSession) {
-    for (const Mode mode : {Mode::Tao, Mode::Dao}) {
+TEST(CdTestWrite, DoesNotCloseAnOpenSessionAndSaysSoWhereTheModeNeedsThat) {
+    const std::pair<Mode, std::vector<std::string>> rows[] = {{Mode::Tao, {"TAO"}}, {Mode::Dao, {"DAO"}}};
+    for (const auto& [mode, attempts] : rows) {
+        SCOPED_TRACE(NameOf(mode));
         CdBench bench(mode, UsedDisc(Closure::OpenSession));
         bench.AddSource(BLOCKTYPE_MODE1, 10);
-        EXPECT_EQ(bench.Burn(BURNPARAM_TESTWRITE | BURNPARAM_CLOSEOPENSESSIONFIRST), S_OK)
+        EXPECT_EQ(bench.Burn(BURNPARAM_TESTWRITE | BURNPARAM_CLOSEOPENSESSIONFIRST),
+                  mode == Mode::Tao ? S_OK : E_NOTIMPL)
             << bench.Drive().Refusals();
+        EXPECT_EQ(bench.Attempts(), attempts);
         EXPECT_EQ(bench.Drive().Count(Opcode::CloseTrackSession), 0u);
+        EXPECT_EQ(bench.Drive().Count(Opcode::Write10) > 0, mode == Mode::Tao);
         EXPECT_TRUE(bench.Disc() == UsedDisc(Closure::OpenSession));
+        EXPECT_TRUE(bench.IsHandedBack());
     }
 }
 
