@@ -19,7 +19,7 @@ HRESULT DiscWriter::Prepare(const std::function<HRESULT(BOOL, uint32_t)>& send) 
     RETURN_IF_FAILED(RequireNewSession());
     m_leadInStart = ReadLeadInStart();
     if (IsDiscEmpty())
-        BuildCdText();
+        RETURN_IF_FAILED(BuildCdText());
     const BOOL hasCdText = !m_cdText.empty();
     return CheckParameters(hasCdText && SUCCEEDED(send(hasCdText, 0)) ? S_OK : send(hasCdText, 1));
 }
@@ -33,10 +33,11 @@ int32_t DiscWriter::ReadLeadInStart() const {
     return MsfToLba(disc->leadInTime.minute, disc->leadInTime.second, disc->leadInTime.frame);
 }
 
-void DiscWriter::BuildCdText() {
+HRESULT DiscWriter::BuildCdText() {
     CXCDTextPackBuilder builder(CDTextOf(m_burn.session));
-    if (SUCCEEDED(builder.Build()))
-        m_cdText.assign(builder.GetPacks().begin(), builder.GetPacks().end());
+    RETURN_IF_FAILED(builder.Build());
+    m_cdText.assign(builder.GetPacks().begin(), builder.GetPacks().end());
+    return S_OK;
 }
 
 HRESULT DiscWriter::FindStart() {

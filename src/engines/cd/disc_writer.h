@@ -49,7 +49,8 @@ protected:
 
 private:
     int32_t ReadLeadInStart() const;
-    void BuildCdText();
+    /// Fails for text that the lead-in cannot carry, rather than leave it out.
+    HRESULT BuildCdText();
 };
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 #include "system/cd/cd_fixture.h"
 
 #include "support/tactful_device.h"
+#include "tessaly/cd_text.h"
 
 namespace tessaly::test {
 namespace {
@@ -64,6 +65,22 @@ TEST(CdRefusal, Mode0SectorsCannotHoldData) {
         bench.AddSource(BLOCKTYPE_MODE1, 20);
         bench.AddSource(BLOCKTYPE_MODE0, 20).content.back() = 1;
         EXPECT_EQ(bench.Burn(), E_BLOCK_SIZE);
+        EXPECT_TRUE(bench.Disc().IsBlank());
+        EXPECT_TRUE(bench.IsHandedBack());
+    }
+}
+
+TEST(CdRefusal, TextThatTheLeadInCannotCarryFailsTheBurn) {
+    for (const Mode mode : {Mode::Dao, Mode::Raw}) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode);
+        bench.AddSource(BLOCKTYPE_AUDIO, 20);
+        bench.AddTitles({"Disc"});
+        // More packs than a block's sequence numbers can count.
+        Require(bench.session->SetCDTextItem(0, MESSAGE, 0, std::string(253 * 12, 'x').c_str()));
+        EXPECT_EQ(bench.Burn(), E_FAIL);
+        EXPECT_EQ(bench.Attempts().size(), mode == Mode::Raw ? 0u : 1u);
+        EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
         EXPECT_TRUE(bench.Disc().IsBlank());
         EXPECT_TRUE(bench.IsHandedBack());
     }
