@@ -29,11 +29,14 @@ public:
     OpenTrack() = default;
     ~OpenTrack();
 
-    /// Opens the track and starts a `CXBlockReader` or a `CXBlockCoordinator` on it.
+    /// Opens the track and starts a `CXBlockReader` or a `CXBlockCoordinator` on it. The reader's first
+    /// reads are made at once, and the result is theirs: a source that cannot be read is found out
+    /// before anything touches a disc.
     template <class Reader>
     HRESULT Start(const DvdTrack& track, Reader& reader) {
         RETURN_IF_FAILED(Open(*track.track));
-        return reader.StartFromBuffer(&m_proxy, 0, kBlocksPerWrite, kDataBlockSize, track.blocks);
+        RETURN_IF_FAILED(reader.StartFromBuffer(&m_proxy, 0, kBlocksPerWrite, kDataBlockSize, track.blocks));
+        return reader.GetStatus();
     }
 
 private:

@@ -100,6 +100,12 @@ HRESULT CopyParameters(IQVTrackMgr& session, IQVSessionParameter& copy) {
     return S_OK;
 }
 
+HRESULT StartFirstTrack(IQVTrackMgr& session, TrackFeed& feed) {
+    std::vector<DvdTrack> tracks;
+    RETURN_IF_FAILED(ListDvdTracks(session, tracks));
+    return feed.Start(tracks.front());
+}
+
 void LeaveTestMode(const Drive& drive) {
     if (OpenDrive open(*drive); SUCCEEDED(open.Open()))
         ClearTestWriteBit(drive);
@@ -121,6 +127,13 @@ HRESULT BurnOneDrive(IQVTrackMgr* session, SharedFeed* shared, IQVDeviceBase* ag
     if (discInfo == 0 || (discInfo & DISCINFO_ANY_CD))
         return Fail(E_NO_DISC);
 
+    // A format or a write is in vain for a source that cannot be read. A shared one was tried before
+    // the drives were started.
+    TrackFeed ownFeed;
+    if (!shared)
+        RETURN_IF_FAILED(StartFirstTrack(*session, ownFeed));
+    BlockFeed& feed = shared ? static_cast<BlockFeed&>(*shared) : ownFeed;
+
     DriveReader reader;
     RETURN_IF_FAILED(reader.Attach(*drive));
     CXTrackManager parameters;
@@ -130,7 +143,8 @@ HRESULT BurnOneDrive(IQVTrackMgr* session, SharedFeed* shared, IQVDeviceBase* ag
         if (test.IsOn())
             LeaveTestMode(drive);
     });
-    const DvdJob job{*session, parameters, drive, reader, test, progress, burnFlags, discInfo, discExInfo};
+    const DvdJob job{*session, parameters, drive,     reader,   test,
+                     feed,     progress,   burnFlags, discInfo, discExInfo};
     return Dispatcher(job, shared).Run();
 }
 

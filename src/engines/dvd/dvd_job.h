@@ -2,6 +2,7 @@
 
 #include "device/drive_guards.h"
 #include "device/drive_reader.h"
+#include "engines/dvd/block_feed.h"
 
 namespace tessaly {
 
@@ -17,6 +18,8 @@ struct DvdJob {
     const Drive& drive;
     DriveReader& reader;
     const TestWriteMode& test;
+    /// The first track's blocks, whose first reads were made before anything touched the disc.
+    BlockFeed& feed;
     IKCDRProgress* sink;
     uint32_t burnFlags;
     uint32_t discInfo;

@@ -131,10 +131,13 @@ HRESULT DvdWriter::_PrepareWrite() {
 }
 
 HRESULT DvdWriter::WriteTracks() {
-    return m_shared ? _OpenSharedReader() : _OpenReaderThread(m_tracks.front(), 0);
+    return m_shared ? _OpenSharedReader() : _OpenReaderThread(0, 0);
 }
 
-HRESULT DvdWriter::_OpenReaderThread(const DvdTrack& track, uint32_t address) {
+HRESULT DvdWriter::_OpenReaderThread(size_t index, uint32_t address) {
+    const DvdTrack& track = m_tracks.at(index);
+    if (index == 0)
+        return WriteLoop(m_job.feed, track.blocks, address);
     TrackFeed feed;
     RETURN_IF_FAILED(feed.Start(track));
     return WriteLoop(feed, track.blocks, address);
@@ -142,7 +145,7 @@ HRESULT DvdWriter::_OpenReaderThread(const DvdTrack& track, uint32_t address) {
 
 HRESULT DvdWriter::_OpenSharedReader() {
     const ScopeExit leave([this] { m_shared->Leave(); });
-    return WriteLoop(*m_shared, m_totalBlocks, 0);
+    return WriteLoop(m_job.feed, m_totalBlocks, 0);
 }
 
 HRESULT DvdWriter::WriteLoop(BlockFeed& feed, uint32_t blocks, uint32_t address) {

@@ -49,8 +49,9 @@ protected:
 
     HRESULT SendPacketParameters(IQVTrack& track, bool fixedPackets, bool multiSession);
     HRESULT ReserveTrack(uint32_t blocks);
-    /// Writes one track through a read-ahead reader of its own.
-    HRESULT _OpenReaderThread(const DvdTrack& track, uint32_t address);
+    /// Writes one track of a burn that has the session to itself: the first from the job's feed, any
+    /// other through a read-ahead reader of its own.
+    HRESULT _OpenReaderThread(size_t index, uint32_t address);
     HRESULT CloseFirstTrack();
     HRESULT CloseSession(uint8_t function);
 

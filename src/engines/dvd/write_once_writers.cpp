@@ -115,12 +115,14 @@ private:
                 RETURN_IF_FAILED(SendWriteParameters(*track.track));
                 RETURN_IF_FAILED(m_job.test.Confirm());
             }
-            RETURN_IF_FAILED(WriteTrack(track, index + 1));
+            RETURN_IF_FAILED(WriteTrack(index));
         }
         return S_OK;
     }
 
-    HRESULT WriteTrack(const DvdTrack& track, uint32_t number) {
+    HRESULT WriteTrack(uint32_t index) {
+        const DvdTrack& track = Tracks()[index];
+        const uint32_t number = index + 1;
         ITrack* original = nullptr;
         RETURN_IF_FAILED(Borrow(track.track, original));
         uint32_t start = 0;
@@ -137,7 +139,7 @@ private:
         if (!reserved || (start != 0 && static_cast<uint32_t>(reserved->start) != start))
             return Fail(E_WRITE_FAILED);
 
-        RETURN_IF_FAILED(_OpenReaderThread(track, static_cast<uint32_t>(reserved->start)));
+        RETURN_IF_FAILED(_OpenReaderThread(index, static_cast<uint32_t>(reserved->start)));
         if (!Accepted(m_drive->FlushCache(FALSE)))
             return Fail(E_FLUSH_CACHE_FAILED);
         if (staysOpen || m_job.test.IsOn())

@@ -32,6 +32,7 @@ public:
     HRESULT ReleaseBlock(const BlockRecord*& record, int32_t id);
 
     uint32_t GetTotalBlocks() const { return m_reader.GetTotalBlocks(); }
+    HRESULT GetStatus() const { return m_reader.GetStatus(); }
 
 private:
     using Lock = std::unique_lock<Monitor>;

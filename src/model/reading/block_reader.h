@@ -43,6 +43,8 @@ public:
 
     uint32_t GetStartBlock() const { return m_startBlock; }
     uint32_t GetTotalBlocks() const { return m_totalBlocks; }
+    /// The result of the reads so far; just after a start, that of the reads that filled the pool.
+    HRESULT GetStatus() const { return m_status; }
 
 private:
     HRESULT Prefill(IXDVDBlockBuffer& buffer, uint32_t startBlock, uint32_t bytesPerRead);

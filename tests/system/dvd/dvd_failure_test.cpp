@@ -148,6 +148,44 @@ TEST_F(DvdFailure, ASourceThatFailsOrEndsEarlyFailsTheBurn) {
     }
 }
 
+TEST_F(DvdFailure, ASourceThatCannotBeReadLeavesEveryDiscAsItWas) {
+    AddTrack(kLongTrack);
+    Source().breaksAt = 40 * kBlock;
+    Source().resultAtBreak = E_READ_FAILED;
+    const Bytes old = Noise(16 * kBlock, 99);
+    const struct {
+        Medium disc;
+        uint32_t flags = 0;
+    } cases[] = {
+        {sim::DataDisc(DvdRwSequential, old), BURNPARAM_KEEPDISCOPEN},
+        {sim::DataDisc(DvdRwRestricted, old)},
+        {BlankDisc(BdRe)},
+        {BlankDisc(HdDvdRw)},
+        {BlankDisc(DvdPlusRw)},
+        {BlankDisc(DvdPlusR)},
+        {BlankDisc(DvdR)},
+    };
+    std::vector<std::unique_ptr<Rig>> rigs;
+    for (const auto& [disc, flags] : cases) {
+        SCOPED_TRACE(disc.Type().profile);
+        const Rig& rig = *rigs.emplace_back(std::make_unique<Rig>(m_library, disc));
+        EXPECT_EQ(Burn(rig, flags), E_READ_FAILED);
+        EXPECT_TRUE(rig.drive->Disc() == disc);
+        EXPECT_TRUE(IsHandedBack(rig));
+        rig.drive->Reload();
+    }
+
+    std::vector<IQVDeviceBase*> agents;
+    for (size_t index = 1; index < rigs.size(); ++index)
+        agents.push_back(rigs[index]->agent);
+    EXPECT_THAT(BurnToAll(agents), testing::Each(E_READ_FAILED));
+    for (size_t index = 1; index < rigs.size(); ++index) {
+        EXPECT_TRUE(rigs[index]->drive->Disc() == cases[index].disc);
+        EXPECT_EQ(rigs[index]->drive->Count(Opcode::FormatUnit), 0u);
+    }
+    EXPECT_FALSE(Source().open);
+}
+
 TEST_F(DvdFailure, TheHostCanCancelUpToTheLastWrite) {
     const struct {
         sim::MediumKind kind;
