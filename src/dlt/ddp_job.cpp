@@ -32,7 +32,11 @@ SectorRange DdpJob::CurrentLayer() const {
 }
 
 HRESULT DdpJob::SetImageSize(uint64_t sectors) {
-    if (RequestedSplit(param) > sectors || param.startLba + sectors > kHighestMapNumber)
+    const uint64_t layer0 = RequestedSplit(param);
+    // On an opposite track path layer 1 is read back towards the centre over the radii of layer 0, so it
+    // can hold no more than that (ECMA-267).
+    const bool layersFit = layer0 <= sectors && !(IsDualLayer() && IsOpposite() && sectors - layer0 > layer0);
+    if (!layersFit || param.startLba + sectors > kHighestMapNumber)
         return E_INVALIDARG;
     imageSectors = static_cast<uint32_t>(sectors);
 

@@ -43,7 +43,8 @@ struct DdpJob {
     SectorRange CurrentLayer() const;
 
     /// Derives the settings that follow from the block. E_INVALIDARG when layer 0 is larger than the image,
-    /// or the image too large for the fields of its records.
+    /// layer 1 larger than layer 0 on an opposite track path, or the image too large for the fields of its
+    /// records.
     HRESULT SetImageSize(uint64_t sectors);
 };
 

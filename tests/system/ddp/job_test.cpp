@@ -26,6 +26,7 @@ TEST_F(Job, RefusesBlocksThatCannotGiveASoundMaster) {
         {[](DDPPARAM& p) { p.setId[6] = 'x'; }, E_INVALIDARG},
         {[](DDPPARAM& p) { p.volumeSerial[6] = 'x'; }, E_INVALIDARG},
         {[](DDPPARAM& p) { p.dvd9SplitPoint = 7; }, E_INVALIDARG},
+        {[](DDPPARAM& p) { p.trackPath = DDP_OPPOSITE_TRACK_PATH, p.dvd9SplitPoint = 3; }, E_INVALIDARG},
         {[](DDPPARAM& p) { p.dvd9SplitPoint = 130310; }, E_INVALIDARG},
         {[](DDPPARAM& p) { p.dvd9SplitPoint = 130311; }, E_FAIL},
         {[](DDPPARAM& p) { p.dvd9SplitPoint = 0x10000004; }, E_FAIL},
@@ -45,6 +46,9 @@ TEST_F(Job, RefusesBlocksThatCannotGiveASoundMaster) {
 
     param.layerCount = 1;
     EXPECT_EQ(Init(), S_OK) << "the split point of a single layer does not count";
+    UseTwoLayers(DDP_PARALLEL_TRACK_PATH, 1);
+    param.dvd9SplitPoint = 3;
+    EXPECT_EQ(Init(), S_OK) << "on a parallel track path layer 1 may be the larger";
 }
 
 TEST_F(Job, RefusesWhatIsNotAWholeDvdImage) {
@@ -225,6 +229,15 @@ TEST_F(FolderJob, AMasterWrittenIntoTheWorkFolderIsNotTakenForTheWorkImage) {
     ASSERT_EQ(ToFolder(), S_OK);
     output.Reset();
     EXPECT_TRUE(SameBytes(LoadFile(folder.Path("IMAGE.DAT")), image));
+}
+
+TEST_F(FolderJob, RefusesAnImageWhoseLayer1WouldNotFitAnOppositeTrackPath) {
+    UseTwoLayers(DDP_OPPOSITE_TRACK_PATH, 0);
+    param.dvd9SplitPoint = 3;
+    ASSERT_EQ(InitEx2(), S_OK) << "the image is not built yet";
+    EXPECT_EQ(ToTape(), E_INVALIDARG);
+    EXPECT_THAT(Drive().Tape().blocks, IsEmpty());
+    EXPECT_EQ(ToFolder(), E_FILE_OPEN);
 }
 
 TEST_F(FolderJob, KeepsAFinishedImageWhenAskedButNeverHalfOfOne) {
