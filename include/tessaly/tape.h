@@ -40,6 +40,7 @@ TESSALY_INTERFACE(IQVDevice_SeqAccess2, "{875F66B6-56A3-4F2F-ADA8-0ACEAEAC932F}"
 struct IQVDevice_SeqAccess2 : IUnknown {
     /// `previous` is optional. A drive that refuses the new setting is no failure.
     virtual HRESULT SetCompression(BOOL enable, BOOL* previous) = 0;
-    /// Ends at once with an E_TAPE_ code when the sense data name one.
+    /// Ends at once with an E_TAPE_ code when the sense data name one, except while the drive is becoming
+    /// ready or busy with an operation (ASC 04h, ASCQ 01h or 07h): that is waited for, up to `milliseconds`.
     virtual HRESULT WaitUntilReady(uint32_t milliseconds) = 0;
 };

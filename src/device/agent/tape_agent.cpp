@@ -131,12 +131,20 @@ HRESULT CXQVSeqAccessDeviceAgent::Settings::SetCompression(BOOL enable, BOOL* pr
 
 HRESULT CXQVSeqAccessDeviceAgent::Settings::WaitUntilReady(uint32_t milliseconds) {
     constexpr DWORD kPause = 50;
+    // Not ready: becoming ready, or an operation in progress, as while a cartridge is loaded (SPC).
+    constexpr uint8_t kNotReady = 0x04;
+    constexpr uint8_t kBecomingReady = 0x01;
+    constexpr uint8_t kInProgress = 0x07;
     const ULONGLONG start = GetTickCount64();
     while (!Accepted(m_owner.TestUnitReady())) {
-        if (const auto named = TapeSenseError(m_owner.GetSenseKey(), m_owner.GetAsc()))
+        const uint8_t asc = m_owner.GetAsc();
+        const uint8_t ascq = m_owner.GetAscq();
+        const bool settling = asc == kNotReady && (ascq == kBecomingReady || ascq == kInProgress);
+        const auto named = TapeSenseError(m_owner.GetSenseKey(), asc);
+        if (named && !settling)
             return Fail(*named);
         if (GetTickCount64() - start >= milliseconds)
-            return Fail(m_owner.LastFailure(E_TAPE_NOT_READY));
+            return named ? Fail(*named) : m_owner.LastFailure(E_TAPE_NOT_READY);
         Sleep(kPause);
     }
     return S_OK;

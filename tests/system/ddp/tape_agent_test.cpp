@@ -112,9 +112,20 @@ TEST_F(TapeAgent, WaitsForTheDriveByAskingAgain) {
     EXPECT_TRUE(FAILED(tape2.WaitUntilReady(30)));
     EXPECT_LT(drive.Log().size(), 10u) << "it pauses between its questions";
 
+    // A cartridge that is being loaded is waited for, within the time given.
+    for (const sim::Sense settling : {sim::sense::kBecomingReady, sim::sense::kOperationInProgress}) {
+        drive.ClearFaults();
+        drive.FailOpcode(Opcode::TestUnitReady, 3, settling);
+        EXPECT_EQ(tape2.WaitUntilReady(60'000), S_OK);
+        drive.FailOpcode(Opcode::TestUnitReady, sim::kForGood, settling);
+        drive.ClearLog();
+        EXPECT_EQ(tape2.WaitUntilReady(120), E_TAPE_NOT_READY);
+        EXPECT_GT(drive.Count(Opcode::TestUnitReady), 1u);
+    }
+
     const std::pair<sim::Sense, HRESULT> cases[] = {
         {sim::sense::kNoMedium, E_TAPE_NO_MEDIUM},
-        {sim::sense::kBecomingReady, E_TAPE_NOT_READY},
+        {sim::sense::kFormatInProgress, E_TAPE_NOT_READY},
         {sim::sense::kWriteError, E_TAPE_WRITE},
         {sim::sense::kWriteProtected, E_TAPE_VERIFY},
         {sim::sense::kMediumChanged, E_TAPE_MEDIUM_CHANGED},
@@ -126,7 +137,10 @@ TEST_F(TapeAgent, WaitsForTheDriveByAskingAgain) {
     for (const auto& [sense, result] : cases) {
         drive.ClearFaults();
         drive.FailOpcode(Opcode::TestUnitReady, sim::kForGood, sense);
+        drive.ClearLog();
         EXPECT_EQ(tape2.WaitUntilReady(60'000), result);
+        // The device object asks once more after a unit attention.
+        EXPECT_LE(drive.Count(Opcode::TestUnitReady), 2u) << "these end the wait at once";
     }
 }
 
