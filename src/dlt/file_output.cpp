@@ -11,7 +11,7 @@ HRESULT SaveFile(const char* path, ConstByteSpan bytes) {
     CXWin32File file;
     if (FAILED(file.Create(path, FILE_SHARE_READ)))
         return Fail(E_FILE_CREATE);
-    return SUCCEEDED(file.Write(bytes)) ? S_OK : Fail(E_FILE_WRITE);
+    return SUCCEEDED(file.Write(bytes)) && SUCCEEDED(file.Commit(E_FILE_WRITE)) ? S_OK : Fail(E_FILE_WRITE);
 }
 
 } // namespace
@@ -86,7 +86,7 @@ HRESULT CXDltOutput::WriteLayerFile(IQVDataSource& image, const std::string& pat
         if (cancel != 0)
             return Fail(E_ABORT);
     }
-    return S_OK;
+    return SUCCEEDED(file.Commit(E_FILE_WRITE)) ? S_OK : Fail(E_FILE_WRITE);
 }
 
 } // namespace tessaly

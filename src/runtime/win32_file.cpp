@@ -66,6 +66,12 @@ HRESULT CXWin32File::Flush() {
     return Finish(FlushFileBuffers(Handle()), E_SYSTEM_ERROR);
 }
 
+HRESULT CXWin32File::Commit(HRESULT otherwise) {
+    Finish(FlushFileBuffers(Handle()) && CloseHandle(m_handle.release()), otherwise);
+    Close();
+    return m_status;
+}
+
 uint64_t CXWin32File::Size() const {
     uint64_t size = 0;
     GetFileSizeAndTimeByHandle(Handle(), &size, nullptr);

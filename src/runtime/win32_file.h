@@ -29,6 +29,9 @@ public:
     HRESULT Seek(uint64_t offset);
     HRESULT Flush();
     void Close() { m_handle.reset(); }
+    /// Flushes and closes the file. A write that the system took and could not carry out, as on a full
+    /// network share, fails here and not before; that is `otherwise`, or the error's own code.
+    HRESULT Commit(HRESULT otherwise);
 
     bool IsOpen() const { return m_handle != nullptr; }
     /// 0 when no file is open.

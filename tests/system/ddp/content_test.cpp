@@ -333,5 +333,27 @@ TEST_F(TapeContent, DualLayerFolderGetsAFileALayerHoweverShort) {
     EXPECT_EQ(ToFolder(&record), E_ABORT);
 }
 
+TEST_F(TapeContent, FilesThatCannotBeWrittenOutOrFlushedFail) {
+    // The build links IMAGE.DAT in there to a device that takes every write and fails the flush, as a
+    // share that writes behind may, and Layer1\IMAGE.DAT to one that fails every write, as a full volume.
+    const std::string devices = BinFolder() + "devices\\";
+    if (!std::filesystem::is_directory(devices + "Layer0"))
+        GTEST_SKIP() << "the build made no such folder";
+    const std::string flushFails = devices + "IMAGE.DAT";
+    ASSERT_EQ(Init(), S_OK);
+    EXPECT_EQ(As<IQVDLT_Output2>(output)->OutputToFolder(devices.c_str(), nullptr, 0, 0), E_FILE_WRITE);
+    EXPECT_EQ(output->OutputDDPID(flushFails.c_str()), E_FILE_WRITE);
+    EXPECT_EQ(output->OutputControlDat(flushFails.c_str(), 0, 0), E_FILE_WRITE);
+    EXPECT_EQ(output->OutputVOBTableDat(flushFails.c_str()), E_FILE_WRITE);
+
+    UseTwoLayers(DDP_PARALLEL_TRACK_PATH, 0);
+    ASSERT_EQ(Init(), S_OK);
+    ProgressRecord record;
+    EXPECT_EQ(As<IQVDLT_Output2>(output)->OutputToFolder(devices.c_str(), &record, 0, 0), E_FILE_WRITE);
+    EXPECT_TRUE(
+        SameBytes(LoadFile(devices + "Layer0\\IMAGE.DAT"), Slice(WithRegion(image, 0), 0, 64 * 2048)));
+    EXPECT_THAT(record.Percents(), ElementsAre(0, 25, 50, 75)) << "nothing of layer 1 was written";
+}
+
 } // namespace
 } // namespace tessaly::test
