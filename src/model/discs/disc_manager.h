@@ -69,7 +69,6 @@ private:
     void MarkMixedSessions();
     void CheckTrackStart(int32_t index);
     HRESULT MovePause(int32_t index);
-    uint32_t RoundPause(int32_t index, uint32_t pause) const;
     HRESULT TrimRunOut(int32_t index);
     HRESULT ReadQSubChannel(int32_t lba, QBlock& block);
     bool EndsSession(int32_t index) const;

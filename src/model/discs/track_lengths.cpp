@@ -8,10 +8,7 @@
 namespace tessaly {
 namespace {
 
-constexpr uint32_t kSecond = kFramesPerSecond;
-constexpr uint32_t kShortestTrack = 4 * kSecond;
-/// Up to this many blocks beyond whole seconds are run-out or a drive's inaccuracy, not pause.
-constexpr uint32_t kPauseSlack = 4;
+constexpr uint32_t kShortestTrack = 4 * kFramesPerSecond;
 constexpr uint8_t kDvdDataMode = 2;
 
 // The sub-channel selections of READ CD.
@@ -99,8 +96,9 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
     RETURN_IF_FAILED(
         FindPauseStart([this](int32_t lba, QBlock& block) { return ReadQSubChannel(lba, block); },
                        static_cast<int32_t>(track.start), LastBlockOf(track), found));
-    const uint32_t rounded = RoundPause(index, CredibleLength(found, !EndsSession(index)));
-    const uint32_t pause = std::min(rounded, track.length - std::min(track.length, kShortestTrack));
+    // The pause is kept as measured: a rounded one would take music from the track or give it silence.
+    const uint32_t pause = std::min(CredibleLength(found, !EndsSession(index)),
+                                    track.length - std::min(track.length, kShortestTrack));
     if (pause == 0)
         return S_OK;
 
@@ -114,18 +112,6 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
         LogLine({.lineFeed = false}, "Trakc[%d]: pregap size is adjust to be %d\n", index + 1, pause);
     }
     return S_OK;
-}
-
-uint32_t CXDiscManager::RoundPause(int32_t index, uint32_t pause) const {
-    const uint32_t excess = pause % kSecond;
-    if (excess == 0)
-        return pause;
-    LogLine({.share = Share::None}, "Track[%d]: Gap size is adjusted from %d to ", index, pause);
-    ShareLog.LogText("Track[%d]: Gap size is adjusted to %d \n", index, pause);
-    // Rounding up takes the end of the track away, which sound can spare and data cannot.
-    if (excess > kPauseSlack && Track(index).IsAudio())
-        return pause - excess + kSecond;
-    return m_source.sessionCount < 2 && EndsSession(index) ? pause : pause - excess;
 }
 
 HRESULT CXDiscManager::TrimRunOut(int32_t index) {

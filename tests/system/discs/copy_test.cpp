@@ -10,6 +10,13 @@ sim::Medium BlankLike(const sim::Medium& disc) {
     return sim::BlankDisc(disc.IsCd() ? MediumKind::CdR : MediumKind::DvdR);
 }
 
+/// Pauses that are no whole number of seconds.
+sim::Medium OddPausesCd() {
+    return sim::MakeCd(
+        {.tracks = {Track(SectorFormat::Audio, 310), Track(SectorFormat::Audio, 300, 80),
+                    Track(SectorFormat::Audio, 300, 155), Track(SectorFormat::Audio, 300, 224)}});
+}
+
 struct Original {
     const char* name;
     sim::Medium (*make)();
@@ -52,16 +59,15 @@ TEST_P(RoundTrip, ThroughAnImage) {
     EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
 }
 
-INSTANTIATE_TEST_SUITE_P(Discs, RoundTrip,
-                         testing::Combine(testing::Values(Original{"Audio", AudioCd},
-                                                          Original{"Mixed", MixedCd}, Original{"Xa", XaCd},
-                                                          Original{"TwoSessions", TwoSessionCd},
-                                                          Original{"Dvd", Dvd}),
-                                          testing::Values(32u * 1024, 256u * 1024)),
-                         [](const auto& row) {
-                             return std::get<Original>(row.param).name +
-                                    std::to_string(std::get<uint32_t>(row.param) / 1024);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Discs, RoundTrip,
+    testing::Combine(testing::Values(Original{"Audio", AudioCd}, Original{"Mixed", MixedCd},
+                                     Original{"Xa", XaCd}, Original{"TwoSessions", TwoSessionCd},
+                                     Original{"OddPauses", OddPausesCd}, Original{"Dvd", Dvd}),
+                     testing::Values(32u * 1024, 256u * 1024)),
+    [](const auto& row) {
+        return std::get<Original>(row.param).name + std::to_string(std::get<uint32_t>(row.param) / 1024);
+    });
 
 class Copy : public testing::Test {
 protected:

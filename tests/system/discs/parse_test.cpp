@@ -13,7 +13,7 @@ constexpr SectorFormat kMode1 = SectorFormat::Mode1;
 
 const std::vector<TrackRow> kAudioTracks = {{0, 400, 0, 0, 1}, {625, 351, 225, 0, 1}, {976, 333, 0, 0, 1}};
 const std::vector<TrackRow> kTwoSessionTracks = {
-    {0, 330, 0, 0, 1}, {480, 315, 150, 0, 1}, {12195, 350, 0, 6, 2}, {12697, 320, 150, 6, 2}};
+    {0, 330, 0, 0, 1}, {480, 315, 150, 0, 1}, {12195, 350, 0, 6, 2}, {12697, 320, 152, 6, 2}};
 
 /// Refuses the commands for which `refuse` answers true.
 void Refuse(const Rig& rig, std::function<bool(Opcode opcode, sim::ByteSpan cdb)> refuse) {
@@ -75,15 +75,12 @@ TEST_F(Parse, CorrectsTheLengthsOfTheTableOfContents) {
         std::vector<sim::CdTrack> tracks;
         std::vector<TrackRow> expected;
     } cases[] = {
-        {"a pause of 152 rounds down",
-         {Track(kAudio, 400), Track(kAudio, 300, 152)},
-         {{0, 402, 0, 0, 1}, {552, 300, 150, 0, 1}}},
-        {"a pause of 155 rounds up",
-         {Track(kAudio, 400), Track(kAudio, 300, 155)},
-         {{0, 330, 0, 0, 1}, {555, 300, 225, 0, 1}}},
-        {"but never into data",
-         {Track(kMode1, 400), Track(kAudio, 300, 155)},
-         {{0, 405, 0, 2, 1}, {555, 300, 150, 0, 1}}},
+        {"a pause is kept as measured",
+         {Track(kAudio, 400), Track(kAudio, 300, 80), Track(kAudio, 300, 155), Track(kAudio, 300, 224)},
+         {{0, 400, 0, 0, 1}, {480, 300, 80, 0, 1}, {935, 300, 155, 0, 1}, {1459, 300, 224, 0, 1}}},
+        {"also behind data",
+         {Track(kMode1, 400), Track(kAudio, 300, 152)},
+         {{0, 400, 0, 2, 1}, {552, 300, 152, 0, 1}}},
         {"a track keeps four seconds",
          {Track(kAudio, 250), Track(kAudio, 300, 150)},
          {{0, 300, 0, 0, 1}, {400, 300, 100, 0, 1}}},
