@@ -69,6 +69,9 @@ private:
     void MarkMixedSessions();
     void CheckTrackStart(int32_t index);
     HRESULT MovePause(int32_t index);
+    /// Whether the blocks, read whole, hold nothing for a track of that kind; unreadable ones count as
+    /// silent.
+    HRESULT IsSilent(int32_t first, uint32_t count, uint32_t kind, bool& silent);
     HRESULT TrimRunOut(int32_t index);
     HRESULT ReadQSubChannel(int32_t lba, QBlock& block);
     bool EndsSession(int32_t index) const;

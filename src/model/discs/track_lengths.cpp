@@ -19,15 +19,19 @@ int32_t LastBlockOf(const TrackRecord& track, uint32_t trimmed = 0) {
     return static_cast<int32_t>(track.start + track.length - trimmed - 1);
 }
 
+/// Whether a whole sector of a track of that kind holds nothing: digital silence, or data of zeros.
+bool HoldsNothing(ByteView sector, uint32_t kind) {
+    const UserDataRange data = GetUserDataRange(kind > BLOCKTYPE_MODE2 ? BLOCKTYPE_MODE2_FORM1 : kind);
+    return std::ranges::all_of(sector.Sub(data.offset, data.size).Span(),
+                               [](uint8_t byte) { return byte == 0; });
+}
+
 /// Whether a block that can be read is nevertheless run-out: it says so, or holds nothing.
 bool CouldBeRunOut(ByteView sector, const TrackRecord& track) {
     // The mode byte's upper bits name a link, run-in or run-out block.
     if (!track.IsAudio() && sector.Bits(kSectorModeOffset, 5, 3) != 0)
         return true;
-    const UserDataRange data =
-        GetUserDataRange(track.kind > BLOCKTYPE_MODE2 ? BLOCKTYPE_MODE2_FORM1 : track.kind);
-    return std::ranges::all_of(sector.Sub(data.offset, data.size).Span(),
-                               [](uint8_t byte) { return byte == 0; });
+    return HoldsNothing(sector, track.kind);
 }
 
 } // namespace
@@ -101,6 +105,15 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
                                     track.length - std::min(track.length, kShortestTrack));
     if (pause == 0)
         return S_OK;
+    // A pregap is recorded as silence, so sound in a pause stays in the track, at its own address.
+    const uint32_t kind = HasTrack(index + 1) ? Track(index + 1).kind : track.kind;
+    bool silent = true;
+    RETURN_IF_FAILED(IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(pause), pause, kind, silent));
+    if (!silent) {
+        LogLine({.lineFeed = false}, "Track[%d]: the pause of %d blocks at its end holds sound, and stays\n",
+                index, pause);
+        return S_OK;
+    }
 
     LogLine({.lineFeed = false}, "Track[%d]: size is adjusted by %d blocks (from %d to %d)\n", index, pause,
             track.length, track.length - pause);
@@ -110,6 +123,35 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
     if (HasTrack(index + 1)) {
         m_source.tracks[static_cast<size_t>(index) + 1].pregap = pause;
         LogLine({.lineFeed = false}, "Trakc[%d]: pregap size is adjust to be %d\n", index + 1, pause);
+    }
+    return S_OK;
+}
+
+HRESULT CXDiscManager::IsSilent(int32_t first, uint32_t count, uint32_t kind, bool& silent) {
+    const auto read = [this](int32_t lba, uint32_t blocks) {
+        return AttemptTwice([&] {
+            return m_drive->ReadCD(m_reply.Data(), PrepareReply(blocks * kRawSectorSize), kAnySectorType, lba,
+                                   blocks, kReadWholeSector, 0);
+        });
+    };
+    const auto isEmpty = [kind](ByteView sector) { return HoldsNothing(sector, kind); };
+    const uint32_t pieceBlocks = std::max(PrepareReply(m_reply.Size()) / kRawSectorSize, 1u);
+    silent = true;
+    for (uint32_t done = 0; done < count && silent; done += pieceBlocks) {
+        const uint32_t blocks = std::min(pieceBlocks, count - done);
+        const auto lba = first + static_cast<int32_t>(done);
+        if (read(lba, blocks)) {
+            const ByteView sectors = ByteView(m_reply.Span()).Sub(0, size_t{blocks} * kRawSectorSize);
+            silent = std::ranges::all_of(sectors.Records(kRawSectorSize), isEmpty);
+            continue;
+        }
+        // The search took blocks that cannot be read for a link, which holds no sound.
+        for (uint32_t block = 0; block < blocks && silent; ++block) {
+            if (read(lba + static_cast<int32_t>(block), 1))
+                silent = isEmpty(m_reply.Span());
+            else if (!IsBlockUnreadable(*m_drive))
+                return Fail(E_READ_FAILED);
+        }
     }
     return S_OK;
 }

@@ -71,10 +71,10 @@ TEST_F(DriveSource, AgreesOnPiecesThatBothTheDriveAndTheCallerCanHold) {
 TEST_F(DriveSource, GivesUserDataWhenAskedTo) {
     const Rig rig(library, MixedCd());
     const Manager manager(library, rig, OPENOPTION_USER_DATA);
-    for (const int32_t index : {0, 1}) {
-        ASSERT_EQ(ReadToEnd(*manager.Source(index), bytes), S_OK);
-        EXPECT_TRUE(SameBytes(bytes, rig.drive->Disc().TrackData(static_cast<uint32_t>(index) + 1)));
-    }
+    ASSERT_EQ(ReadToEnd(*manager.Source(0), bytes), S_OK);
+    EXPECT_TRUE(SameBytes(bytes, rig.drive->Disc().TrackData(1)));
+    ASSERT_EQ(ReadToEnd(*manager.Source(1), bytes), S_OK);
+    EXPECT_TRUE(SameBytes(bytes, rig.drive->Disc().UserData(470, 385))) << "with the pause that holds sound";
 }
 
 TEST_F(DriveSource, ToleratesUnreadableBlocksOnlyWhereItMay) {

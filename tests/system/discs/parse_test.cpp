@@ -98,6 +98,11 @@ TEST_F(Parse, CorrectsTheLengthsOfTheTableOfContents) {
     for (const auto& row : cases)
         EXPECT_EQ(TracksOf(sim::MakeCd({.tracks = row.tracks})), row.expected) << row.name;
     EXPECT_EQ(TracksOf(TwoSessionCd()), kTwoSessionTracks);
+
+    sim::Medium loud = sim::MakeCd({.tracks = {Track(kAudio, 400), Track(kAudio, 300, 150)}});
+    loud.StoreSector(470, kAudio, Noise(2352));
+    EXPECT_THAT(TracksOf(loud), ElementsAre(TrackRow(0, 550, 0, 0, 1), TrackRow(550, 300, 0, 0, 1)))
+        << "a pause with sound stays in the track";
 }
 
 TEST_F(Parse, ADataTrackStaysDataWhenItsProbeSectorIsUnreadable) {
@@ -153,7 +158,7 @@ TEST_F(Parse, AFilterLeavesTheOtherTracksTheirLengthsAndTexts) {
     EXPECT_THAT(Manager(library, rig, 0, PARSE_DATA_ONLY).Tracks(), ElementsAre(TrackRow(0, 320, 0, 2, 1)));
     {
         const Manager audio(library, rig, 0, PARSE_AUDIO_ONLY);
-        EXPECT_THAT(audio.Tracks(), ElementsAre(TrackRow(470, 310, 150, 0, 1), TrackRow(855, 305, 75, 0, 1)));
+        EXPECT_THAT(audio.Tracks(), ElementsAre(TrackRow(470, 385, 150, 0, 1), TrackRow(855, 305, 0, 0, 1)));
         EXPECT_EQ(audio.Text(1), "Theme");
     }
     const Manager plain(library, CLSID_OVXAudioCDManager);
@@ -269,7 +274,7 @@ TEST(ParseLog, ListsTheTracksOnceTheUserHasSwitchedItOn) {
     }
     EXPECT_THAT(LoadText(folder.Path("DMGRLOG.TXT")),
                 HasSubstr("Track_02: [Audio Track] [AUDIO] Session[1] StartAddr[00:08:20(470)] "
-                          "TotalSize[00:04:10(310)] EndAddr[00:12:29(779)] Track_Mode[0], \t\t\t\t\t\t\t"
+                          "TotalSize[00:05:10(385)] EndAddr[00:13:29(854)] Track_Mode[0], \t\t\t\t\t\t\t"
                           "Ori_DataMode[AUDIO(0)] [2 channels] [Not pre-emphasized] [Theme]"));
 }
 

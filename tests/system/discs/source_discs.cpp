@@ -8,9 +8,29 @@ auto Layout(const sim::RecordedTrack& track) {
                       track.control, track.isrc);
 }
 
+/// A track's blocks, and those of an audio track's pause, whose sound a copy must keep.
 Bytes Content(const sim::Medium& disc, const sim::RecordedTrack& track) {
-    return disc.IsCd() ? disc.RawSectors(track.start, track.length)
+    const int32_t pause = track.mode == sim::DataMode::Audio ? track.pregap : 0;
+    return disc.IsCd() ? disc.RawSectors(track.start - pause, pause + track.length)
                        : disc.UserData(track.start, track.length);
+}
+
+bool HasSoundInPause(const sim::Medium& disc, const sim::RecordedTrack& track) {
+    return track.mode == sim::DataMode::Audio &&
+           std::ranges::any_of(disc.RawSectors(track.start - track.pregap, track.pregap),
+                               [](uint8_t byte) { return byte != 0; });
+}
+
+/// The tracks as a copy has them: a pause with sound stays in the track before it, since a pregap is
+/// recorded as silence.
+std::vector<sim::RecordedTrack> AsCopied(const sim::Medium& disc) {
+    std::vector<sim::RecordedTrack> tracks = disc.tracks;
+    for (size_t index = 1; index < tracks.size(); ++index) {
+        if (tracks[index].session == tracks[index - 1].session && HasSoundInPause(disc, tracks[index])) {
+            tracks[index - 1].length += std::exchange(tracks[index].pregap, 0);
+        }
+    }
+    return tracks;
 }
 
 std::vector<std::string> Labels(const sim::Medium& disc) {
@@ -70,9 +90,16 @@ sim::Medium AudioCd() {
 }
 
 sim::Medium MixedCd() {
-    return sim::MakeCd({.tracks = {Track(SectorFormat::Mode1, 320), Track(SectorFormat::Audio, 310, 150),
-                                   Track(SectorFormat::Audio, 305, 75)},
-                        .cdTextPacks = sim::MakeCdText({{kTitle, {"Game", "Data", "Theme", "Credits"}}})});
+    sim::Medium disc =
+        sim::MakeCd({.tracks = {Track(SectorFormat::Mode1, 320), Track(SectorFormat::Audio, 310, 150),
+                                Track(SectorFormat::Audio, 305, 75)},
+                     .cdTextPacks = sim::MakeCdText({{kTitle, {"Game", "Data", "Theme", "Credits"}}})});
+    // Applause between songs, as on a live album.
+    const sim::RecordedTrack& last = disc.tracks.back();
+    for (int32_t block = 0; block < last.pregap; ++block)
+        disc.StoreSector(last.start - last.pregap + block, SectorFormat::Audio,
+                         Noise(2352, static_cast<uint32_t>(block)));
+    return disc;
 }
 
 sim::Medium XaCd() {
@@ -103,13 +130,14 @@ testing::AssertionResult SameDisc(const sim::Medium& copy, const sim::Medium& or
         return testing::AssertionFailure() << copy.damage;
     if (copy.tracks.size() != original.tracks.size())
         return Differ("tracks", copy.tracks.size(), original.tracks.size());
+    const std::vector<sim::RecordedTrack> expected = AsCopied(original);
     for (size_t index = 0; index < original.tracks.size(); ++index) {
         const sim::RecordedTrack& track = original.tracks[index];
         const sim::RecordedTrack& copied = copy.tracks[index];
-        if (copy.IsCd() && Layout(copied) != Layout(track))
-            return Differ("layout", Layout(copied), Layout(track));
-        if (copied.End() != track.End())
-            return Differ("end", copied.End(), track.End());
+        if (copy.IsCd() && Layout(copied) != Layout(expected[index]))
+            return Differ("layout", Layout(copied), Layout(expected[index]));
+        if (copied.End() != expected[index].End())
+            return Differ("end", copied.End(), expected[index].End());
         if (auto same = SameBytes(Content(copy, track), Content(original, track)); !same)
             return same << " in track " << track.number;
     }

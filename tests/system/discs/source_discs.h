@@ -24,7 +24,7 @@ sim::CdTrack AtOnce(sim::CdTrack track);
 /// Three audio tracks: the second behind a pause and with index 2, the third without a pause. They have
 /// ISRCs, a catalogue number and CD-Text.
 sim::Medium AudioCd();
-/// A data track and two audio tracks with CD-Text.
+/// A data track and two audio tracks with CD-Text; the pause before the last holds sound.
 sim::Medium MixedCd();
 sim::Medium XaCd();
 /// Audio, and then a session of XA data.
@@ -33,7 +33,8 @@ sim::Medium Dvd();
 
 sim::RecorderOptions WithTransferSize(uint32_t bytes);
 
-/// Whether a player could tell no difference: in tracks, addresses, content, codes, texts and closure.
+/// Whether a player could tell no difference: in tracks, addresses, content with that of pauses, codes,
+/// texts and closure. A pause with sound may have become the end of the track before it.
 testing::AssertionResult SameDisc(const sim::Medium& copy, const sim::Medium& original);
 
 /// Start, length, pregap, kind and session.
