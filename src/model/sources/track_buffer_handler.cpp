@@ -1,6 +1,7 @@
 #include "model/sources/track_buffer_handler.h"
 
 #include "cdformat/block_size.h"
+#include "model/discs/pause_search.h"
 #include "runtime/share_log.h"
 
 namespace tessaly {
@@ -58,6 +59,8 @@ HRESULT CXTrackBufferHandler::ChooseBlockFormat(SectorType sectorType, uint8_t f
     RETURN_IF_FAILED(Borrow(m_recorder.Get(), info));
     RETURN_IF_FAILED(info->GetDiscInfo(&discInfo));
     m_readCd = (discInfo & DISCINFO_ANY_CD) != 0;
+    // A track written track-at-once ends in run-out and link blocks; a pressed CD and a DVD have none.
+    m_runOutBlocks = (discInfo & (DISCINFO_CDR | DISCINFO_CDRW)) != 0 ? kLinkBlocks : 0;
 
     // User data has no fixed size unless the sector type is given.
     const bool whole = fields == kReadWholeSector || sectorType == SectorType::Any;
@@ -247,7 +250,7 @@ HRESULT CXTrackBufferHandler::ReadOneByOne(ByteSpan piece, bool atEnd) {
         const auto lba = static_cast<int32_t>(m_next + index);
         const ByteSpan block = piece.subspan(static_cast<size_t>(index) * m_blockSize, m_blockSize);
         if (!Attempt(attempts, [&] { return ReadBlocks(block, lba); })) {
-            RETURN_IF_FAILED(StandInForBlock(lba, atEnd));
+            RETURN_IF_FAILED(StandInForBlock(lba));
             std::ranges::fill(block, 0);
         } else if (m_trailingRun) {
             return Fail(E_READ_FAILED);
@@ -256,7 +259,7 @@ HRESULT CXTrackBufferHandler::ReadOneByOne(ByteSpan piece, bool atEnd) {
     return S_OK;
 }
 
-HRESULT CXTrackBufferHandler::StandInForBlock(int32_t lba, bool atEnd) {
+HRESULT CXTrackBufferHandler::StandInForBlock(int32_t lba) {
     if (m_mode == Mode::Pieces)
         LogUnreadable(lba);
     if (!IsBlockUnreadable(*m_recorder))
@@ -266,8 +269,7 @@ HRESULT CXTrackBufferHandler::StandInForBlock(int32_t lba, bool atEnd) {
                          static_cast<int32_t>(m_end));
         return S_OK;
     }
-    // The run-out can begin in the last piece but one.
-    if (!atEnd && !(m_readCd && lba > m_end - kRunOutBlocks))
+    if (lba <= m_end - m_runOutBlocks)
         return Fail(E_READ_FAILED);
     m_trailingRun = m_trailingRun.value_or(lba);
     return S_OK;

@@ -13,7 +13,8 @@ enum class SectorType : uint8_t { Any, Audio, Mode1, Mode2, Form1, Form2 };
 /// a stream or piece by piece. Once piece reading has begun, the stream answers E_FAIL until `Rewind`.
 ///
 /// An unreadable block fails the read, and reading again tries it again. It reads as zeros instead when
-/// the agent is set to ignore errors, among the first 16 blocks of a DVD, or in a run that ends the range.
+/// the agent is set to ignore errors, among the first 16 blocks of a DVD, or in a run of at most 7 blocks
+/// that ends the range on a recordable CD: what a track written track-at-once cannot help leaving.
 class CXTrackBufferHandler final : public HandCounted<IKdsStream, IQVDataSource, IXDVDBlockBuffer> {
 public:
     /// `end` is the last block. A DVD is read in 2048-byte blocks whatever `sectorType` and `fields` say.
@@ -57,7 +58,7 @@ private:
     HRESULT ReadPiece(ByteSpan target, uint32_t& read);
     bool ReadInBulk(ByteSpan piece);
     HRESULT ReadOneByOne(ByteSpan piece, bool atEnd);
-    HRESULT StandInForBlock(int32_t lba, bool atEnd);
+    HRESULT StandInForBlock(int32_t lba);
     BOOL ReadBlocks(ByteSpan target, int64_t lba);
     void LogUnreadable(int32_t lba);
 
@@ -69,6 +70,8 @@ private:
     int64_t m_next = 0;
 
     bool m_readCd = true;
+    /// The unreadable blocks that may end the range.
+    int64_t m_runOutBlocks = 0;
     SectorType m_sectorType = SectorType::Any;
     uint8_t m_fields = 0;
     uint32_t m_blockSize = 0;

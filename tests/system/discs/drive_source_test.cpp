@@ -78,41 +78,58 @@ TEST_F(DriveSource, GivesUserDataWhenAskedTo) {
 }
 
 TEST_F(DriveSource, ToleratesUnreadableBlocksOnlyWhereItMay) {
+    enum class Disc { Pressed, Recordable, Dvd };
+    const auto blocks = [](int32_t first, int32_t last) {
+        std::set<int32_t> run;
+        for (int32_t block = first; block <= last; ++block)
+            run.insert(block);
+        return run;
+    };
     const struct {
         const char* name;
-        bool dvd;
+        Disc disc;
         int32_t last;
         std::set<int32_t> unreadable;
         bool ignoreErrors;
         HRESULT result;
     } cases[] = {
-        {"in the middle", false, 99, {40}, false, E_READ_FAILED},
-        {"when told to", false, 99, {40, 41, 90}, true, S_OK},
-        {"at the end", false, 99, {97, 98, 99}, false, S_OK},
-        {"near the end", false, 99, {97}, false, E_READ_FAILED},
-        {"a run-out in two pieces", false, 81, {80, 81}, false, S_OK},
-        {"half of one", false, 81, {80}, false, E_READ_FAILED},
-        {"a CD's first blocks", false, 99, {10}, false, E_READ_FAILED},
-        {"a DVD's system area", true, 99, {10}, false, S_OK},
-        {"behind it", true, 99, {17}, false, E_READ_FAILED},
+        {"in the middle", Disc::Pressed, 99, {40}, false, E_READ_FAILED},
+        {"when told to", Disc::Pressed, 99, {40, 41, 90}, true, S_OK},
+        {"a pressed CD has no run-out", Disc::Pressed, 99, {98, 99}, false, E_READ_FAILED},
+        {"a run-out and a link", Disc::Recordable, 99, blocks(93, 99), false, S_OK},
+        {"a run-out in two pieces", Disc::Recordable, 81, {80, 81}, false, S_OK},
+        {"more than a link", Disc::Recordable, 99, blocks(92, 99), false, E_READ_FAILED},
+        // Each within the last piece of a large transfer size.
+        {"four seconds", Disc::Recordable, 889, blocks(590, 889), false, E_READ_FAILED},
+        {"a second and more", Disc::Recordable, 887, blocks(788, 887), false, E_READ_FAILED},
+        {"near the end", Disc::Recordable, 99, {97}, false, E_READ_FAILED},
+        {"a CD's first blocks", Disc::Recordable, 99, {10}, false, E_READ_FAILED},
+        {"a DVD's system area", Disc::Dvd, 99, {10}, false, S_OK},
+        {"behind it", Disc::Dvd, 99, {17}, false, E_READ_FAILED},
+        {"a DVD's end", Disc::Dvd, 99, {98, 99}, false, E_READ_FAILED},
     };
-    for (const auto& row : cases) {
-        const Rig rig(library, row.dvd ? Dvd() : AudioCd());
-        const Manager manager(library, rig);
-        sim::Medium& disc = rig.drive->Disc();
-        Bytes expected = disc.UserData(0, row.last + 1);
-        const int32_t size = row.dvd ? 2048 : 2352;
-        for (const int32_t block : row.unreadable)
-            std::fill_n(expected.begin() + block * size, size, 0);
-        disc.unreadable = row.unreadable;
-        rig.Agent<IKCDRDiscSourceErrorReport2>()->SetErrorReportFlag(row.ignoreErrors);
+    for (const uint32_t transfer : {64u << 10, 256u << 10, 1u << 20}) {
+        for (const auto& row : cases) {
+            sim::Medium original = row.disc == Disc::Dvd ? Dvd() : AudioCd();
+            if (row.disc == Disc::Recordable)
+                original.kind = MediumKind::CdR;
+            const Rig rig(library, original, WithTransferSize(transfer));
+            const Manager manager(library, rig);
+            sim::Medium& disc = rig.drive->Disc();
+            Bytes expected = disc.UserData(0, row.last + 1);
+            const int32_t size = row.disc == Disc::Dvd ? 2048 : 2352;
+            for (const int32_t block : row.unreadable)
+                std::fill_n(expected.begin() + block * size, size, 0);
+            disc.unreadable = row.unreadable;
+            rig.Agent<IKCDRDiscSourceErrorReport2>()->SetErrorReportFlag(row.ignoreErrors);
 
-        const SourcePtr source = Range(manager, 0, row.last);
-        ASSERT_EQ(ReadToEnd(*source, bytes), row.result) << row.name;
-        if (row.result == S_OK)
-            EXPECT_TRUE(SameBytes(bytes, expected)) << row.name;
-        else
-            EXPECT_EQ(ReadToEnd(*source, bytes), row.result) << row.name << ": a failure is no end";
+            const SourcePtr source = Range(manager, 0, row.last);
+            ASSERT_EQ(ReadToEnd(*source, bytes), row.result) << row.name << " at " << transfer;
+            if (row.result == S_OK)
+                EXPECT_TRUE(SameBytes(bytes, expected)) << row.name << " at " << transfer;
+            else
+                EXPECT_EQ(ReadToEnd(*source, bytes), row.result) << row.name << ": a failure is no end";
+        }
     }
 }
 
