@@ -98,6 +98,7 @@ HRESULT CXMenuBitmap::SetMenuSettings(const MenuSettings* settings) {
     if (!settings)
         return Fail(E_INVALIDARG);
     m_settings = *settings;
+    m_pageCount = 0;
     m_pageNumberStyle.reset();
     if (settings->pageNumberStyle)
         m_settings.pageNumberStyle = &m_pageNumberStyle.emplace(*settings->pageNumberStyle);
@@ -108,6 +109,7 @@ HRESULT CXMenuBitmap::AddEntry(const char* caption) {
     if (!caption)
         return Fail(E_INVALIDARG);
     m_entries.push_back({std::string(std::string_view(caption).substr(0, kCaptionSize - 1))});
+    m_pageCount = 0;
     return S_OK;
 }
 
@@ -126,6 +128,8 @@ HRESULT CXMenuBitmap::WriteBackgroundPage(const char* file, uint32_t color) {
 }
 
 HRESULT CXMenuBitmap::Paginate() {
+    if (m_pageCount != 0)
+        return S_OK;
     if (!m_renderer)
         RETURN_IF_FAILED(CreateComponent(CLSID_TextRenderer, m_renderer));
     ITextRenderer& renderer = *m_renderer.Get();

@@ -29,6 +29,7 @@ public:
     HRESULT WriteBackgroundPage(const char* file, uint32_t color);
 
 private:
+    /// Does nothing again until the settings or the entries change.
     HRESULT Paginate();
     /// These two need the renderer set up for captions. The size serves both styles.
     HRESULT MeasureText(const std::string& text, PictureSize& size);
@@ -43,6 +44,7 @@ private:
     MenuSettings m_settings = {};
     std::optional<PageNumberStyle> m_pageNumberStyle;
     PictureSize m_pageNumberBox;
+    /// 0 until the entries are paginated.
     uint32_t m_pageCount = 0;
     Picture m_canvas;
     std::vector<MenuEntry> m_entries;

@@ -68,6 +68,18 @@ TEST_F(AuthoredPictures, EachItemGetsAPageWithItselfHighlighted) {
     EXPECT_GE(Ink(last, 576 - 84, 576)[2], 0);
 }
 
+TEST_F(AuthoredPictures, PagesAreLaidOutOnceAndLeaveRoomForTheirNumber) {
+    params.hasPageNumberStyle = 1;
+    // Lines of 36 pixels and a number of 24 leave a page 576 - 60 - 60 - 24 = 432 pixels, and a page
+    // takes another entry only while more than its height is left: 11 entries a page.
+    AddTitle(Texts(12, "Item"));
+    ASSERT_EQ(WritePages(), S_OK);
+    Texts numbers(11, "Draw(  1/  2)");
+    numbers.emplace_back("Draw(  2/  2)");
+    EXPECT_EQ(Calls("Draw(  "), numbers);
+    EXPECT_EQ(Calls("Measure(999/999)").size(), 1);
+}
+
 TEST_F(AuthoredPictures, TheRendererGetsEachValueOfTheSettings) {
     params.menu = {.rendererData = "Face",
                    .option2 = 2,
