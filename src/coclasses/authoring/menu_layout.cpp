@@ -70,7 +70,8 @@ uint32_t PlaceEntries(std::span<MenuEntry> entries, const MenuArea& area) {
     int32_t left = room;
     for (MenuEntry& entry : entries) {
         entry.size.height = std::clamp(entry.size.height, 0, room);
-        if (left <= entry.size.height) {
+        // A page begins only once the current one holds an entry.
+        if (&entry != &entries.front() && left <= entry.size.height) {
             ++page;
             left = room;
         }

@@ -78,6 +78,13 @@ TEST_F(AuthoredPictures, PagesAreLaidOutOnceAndLeaveRoomForTheirNumber) {
     numbers.emplace_back("Draw(  2/  2)");
     EXPECT_EQ(Calls("Draw(  "), numbers);
     EXPECT_EQ(Calls("Measure(999/999)").size(), 1);
+
+    journal.Clear();
+    titles.clear();
+    params.menu.highlightOption4 = 1200;
+    AddTitle({"W"});
+    ASSERT_EQ(WritePages(), S_OK);
+    EXPECT_THAT(Calls("Draw(  "), ElementsAre("Draw(  1/  1)"));
 }
 
 TEST_F(AuthoredPictures, TheRendererGetsEachValueOfTheSettings) {

@@ -26,6 +26,7 @@ TEST(MenuLayout, PagesAreSpacedByWhatTheLastOneHasLeft) {
         {{100, 100, 100, 100, 100}, {{0, 60}, {0, 160}, {0, 260}, {0, 360}, {1, 60}}},
         {{400, 56}, {{0, 60}, {1, 60}}},
         {{10, 9000, 10}, {{0, 60}, {1, 60}, {2, 60}}},
+        {{9000}, {{0, 60}}},
     };
     for (const auto& [heights, expected] : cases) {
         std::vector<MenuEntry> entries;
