@@ -69,18 +69,29 @@ std::string WithoutSpacing(std::string text) {
     return text;
 }
 
-/// The first byte is the width of a line, in characters.
+bool HighBitLeads(char byte) {
+    return (static_cast<uint8_t>(byte) & 0x80) != 0;
+}
+
+bool NoLeads(char /*byte*/) {
+    return false;
+}
+
+/// The first byte is the width of a line in bytes; with its top bit set, every byte with its top bit
+/// set begins a character of two.
 void CheckCaption(ByteView input) {
-    const size_t width = input.U8(0);
+    const bool doubleBytes = (input.U8(0) & 0x80) != 0;
+    const size_t width = input.U8(0) & 0x7F;
     const std::string caption = input.Text(1, input.Size());
-    const std::string text =
-        WrapCaption(caption, [=](std::string_view line) { return line.size() <= width; });
+    const std::string text = WrapCaption(
+        caption, [=](std::string_view line) { return line.size() <= width; },
+        doubleBytes ? HighBitLeads : NoLeads);
     INVARIANT(text.size() < kWrappedTextSize);
     for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
         end = std::min(text.find('\n', start), text.size());
-        INVARIANT(end > start && end - start <= std::max<size_t>(width, 1));
+        INVARIANT(end > start && end - start <= std::max<size_t>(width, doubleBytes ? 2 : 1));
     }
-    const bool wasCut = text.size() + 1 == kWrappedTextSize;
+    const bool wasCut = text.size() + (doubleBytes ? 2 : 1) >= kWrappedTextSize;
     INVARIANT(wasCut ? WithoutSpacing(caption).starts_with(WithoutSpacing(text))
                      : WithoutSpacing(caption) == WithoutSpacing(text));
 }
@@ -94,7 +105,8 @@ void Check(ByteView file) {
 std::vector<Bytes> Seeds() {
     return {MakeWav(Noise(16)), MakeWav(Noise(8), RiffChunk("LIST", Noise(5)), RiffChunk("cue ", Noise(4))),
             Joined({CopyOf(EncodeBmpHeaders({3, 2})), Noise(24)}),
-            CopyOf(AsBytes("\bA caption of\n\nthree  paragraphs"))};
+            CopyOf(AsBytes("\bA caption of\n\nthree  paragraphs")),
+            CopyOf(AsBytes("\x83\x82\xA0\x82\xA0 \x82\xA0"))};
 }
 
 } // namespace

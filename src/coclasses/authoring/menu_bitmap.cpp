@@ -83,6 +83,11 @@ HRESULT BeginDrawing(ITextRenderer& renderer, const TextStyle& style, uint32_t o
     return SelectStyle(renderer, style);
 }
 
+/// In the code page of the thread, as paths are.
+bool BeginsDoubleByteCharacter(char byte) {
+    return IsDBCSLeadByteEx(CP_THREAD_ACP, static_cast<BYTE>(byte)) != 0;
+}
+
 HRESULT SaveBmp(const char* path, const PictureView& picture) {
     CXWin32File file;
     if (FAILED(file.Create(path)))
@@ -108,7 +113,7 @@ HRESULT CXMenuBitmap::SetMenuSettings(const MenuSettings* settings) {
 HRESULT CXMenuBitmap::AddEntry(const char* caption) {
     if (!caption)
         return Fail(E_INVALIDARG);
-    m_entries.push_back({std::string(std::string_view(caption).substr(0, kCaptionSize - 1))});
+    m_entries.push_back({std::string(CutText(caption, kCaptionSize - 1, BeginsDoubleByteCharacter))});
     m_pageCount = 0;
     return S_OK;
 }
@@ -162,12 +167,13 @@ HRESULT CXMenuBitmap::MeasureText(const std::string& text, PictureSize& size) {
 HRESULT CXMenuBitmap::SplitLines(const MenuEntry& entry, std::string& text) {
     HRESULT result = S_OK;
     // After a failure every line fits, which ends the wrapping without another call.
-    text = WrapCaption(entry.caption, [&](std::string_view line) {
+    const auto fits = [&](std::string_view line) {
         PictureSize size;
         if (SUCCEEDED(result))
             result = MeasureText(std::string(line), size);
         return size.width <= kLineWidth;
-    });
+    };
+    text = WrapCaption(entry.caption, fits, BeginsDoubleByteCharacter);
     return result;
 }
 

@@ -22,7 +22,7 @@ public:
 
     /// Copies the settings and their page-number style.
     HRESULT SetMenuSettings(const MenuSettings* settings);
-    /// A caption longer than `kCaptionSize` allows is cut.
+    /// A caption longer than `kCaptionSize` allows is cut between two characters.
     HRESULT AddEntry(const char* caption);
     /// The page that holds this entry, with the entry highlighted.
     HRESULT WriteEntryPage(size_t index, const char* file);

@@ -17,8 +17,13 @@ size_t EndOfNextWord(std::string_view line, size_t from) {
     return std::min(line.find(' ', SkipBlanks(line, from)), line.size());
 }
 
+/// A lead byte at the end of the text stands alone.
+size_t CharacterEnd(std::string_view text, size_t at, IsLeadByte isLead) {
+    return std::min(at + (isLead(text[at]) ? 2 : 1), text.size());
+}
+
 /// How much of a non-empty line stays on it: at least one character.
-size_t FittingLength(std::string_view line, const Fits& fits) {
+size_t FittingLength(std::string_view line, const Fits& fits, IsLeadByte isLead) {
     if (fits(line))
         return line.size();
     size_t kept = 0;
@@ -27,10 +32,14 @@ size_t FittingLength(std::string_view line, const Fits& fits) {
         kept = end;
     if (kept != 0)
         return kept;
-    do {
-        --end;
-    } while (end > 1 && !fits(line.substr(0, end)));
-    return std::max<size_t>(end, 1);
+    // The first word is too wide: its characters come off its end one at a time.
+    std::vector<size_t> ends = {CharacterEnd(line, 0, isLead)};
+    while (ends.back() < end)
+        ends.push_back(CharacterEnd(line, ends.back(), isLead));
+    ends.pop_back();
+    while (ends.size() > 1 && !fits(line.substr(0, ends.back())))
+        ends.pop_back();
+    return ends.empty() ? end : ends.back();
 }
 
 /// The gap shares out `spare` less the entries' own height.
@@ -48,19 +57,31 @@ void SpreadPage(std::span<MenuEntry> entries, const MenuArea& area, int32_t spar
 
 } // namespace
 
-std::string WrapCaption(std::string_view caption, const Fits& fits) {
+std::string_view CutText(std::string_view text, size_t size, IsLeadByte isLead) {
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t next = CharacterEnd(text, end, isLead);
+        if (next > size)
+            break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
+std::string WrapCaption(std::string_view caption, const Fits& fits, IsLeadByte isLead) {
     std::string text;
     for (size_t start = 0; start <= caption.size();) {
         const size_t end = std::min(caption.find('\n', start), caption.size());
         std::string_view line = end > start ? caption.substr(start, end - start) : kBlankLine;
         while (!line.empty()) {
-            const size_t kept = FittingLength(line, fits);
+            const size_t kept = FittingLength(line, fits, isLead);
             text.append(line.substr(0, kept)).push_back('\n');
             line.remove_prefix(SkipBlanks(line, kept));
         }
         start = end + 1;
     }
-    text.resize(std::min(text.size(), kWrappedTextSize) - 1);
+    text.pop_back();
+    text.resize(CutText(text, kWrappedTextSize - 1, isLead).size());
     return text;
 }
 

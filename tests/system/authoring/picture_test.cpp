@@ -1,6 +1,7 @@
 #include "authoring_test.h"
 
 #include <cstring>
+#include <sstream>
 
 namespace tessaly::test {
 namespace {
@@ -125,6 +126,40 @@ TEST_F(AuthoredPictures, ANameThatFillsItsFieldIsCut) {
     AddTitle({std::string(300, 'i')});
     ASSERT_EQ(WritePages(PICTUREMODE_BACKGROUND), S_OK);
     EXPECT_EQ(Calls("Measure").front(), "Measure(1. " + std::string(253, 'i') + ")");
+}
+
+TEST_F(AuthoredPictures, DoubleByteCaptionsAreCutAndBrokenBetweenCharacters) {
+    // In code page 932 these two bytes are one character.
+    const std::string character = "\x82\xA0";
+    std::string name;
+    while (name.size() < 254)
+        name += character;
+    AddTitle({name});
+    const LCID before = GetThreadLocale();
+    ASSERT_TRUE(SetThreadLocale(MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT)));
+    const HRESULT result = WritePages();
+    SetThreadLocale(before);
+    ASSERT_EQ(result, S_OK);
+
+    // 257 bytes with "1. " are cut to whole characters within 256.
+    EXPECT_EQ(Calls("Measure").front(), "Measure(1. " + name.substr(0, 252) + ")");
+    size_t lines = 0;
+    for (const std::string& call : Calls()) {
+        if (!call.starts_with("Measure(") && !call.starts_with("Draw("))
+            continue;
+        std::istringstream text(call.substr(call.find('(') + 1, call.size() - call.find('(') - 2));
+        for (std::string line; std::getline(text, line); ++lines) {
+            std::string_view characters = line;
+            if (characters.starts_with("1."))
+                characters.remove_prefix(2);
+            while (characters.starts_with(' '))
+                characters.remove_prefix(1);
+            while (characters.starts_with(character))
+                characters.remove_prefix(character.size());
+            EXPECT_TRUE(characters.empty()) << line;
+        }
+    }
+    EXPECT_GT(lines, 2 * Calls("Draw").size());
 }
 
 TEST_F(AuthoredPictures, TextLargerThanThePageStaysInsideItsMargins) {

@@ -5,8 +5,18 @@
 namespace tessaly::test {
 namespace {
 
-std::string Wrapped(std::string_view caption, size_t width) {
-    return WrapCaption(caption, [width](std::string_view line) { return line.size() <= width; });
+/// Here every byte with its top bit set begins a character of two.
+bool HighBitLeads(char byte) {
+    return (static_cast<uint8_t>(byte) & 0x80) != 0;
+}
+
+bool NoLeads(char /*byte*/) {
+    return false;
+}
+
+std::string Wrapped(std::string_view caption, size_t width, IsLeadByte isLead = NoLeads) {
+    return WrapCaption(
+        caption, [width](std::string_view line) { return line.size() <= width; }, isLead);
 }
 
 TEST(MenuLayout, CaptionsBreakAtBlanksOrElseInsideAWord) {
@@ -16,6 +26,20 @@ TEST(MenuLayout, CaptionsBreakAtBlanksOrElseInsideAWord) {
     EXPECT_EQ(Wrapped("a\n\nb", 5), "a\n     \nb");
     EXPECT_EQ(Wrapped("ab c\n", 0), "a\nb\nc\n ");
     EXPECT_EQ(Wrapped(std::string(2000, 'x'), 0).size(), 2599);
+}
+
+TEST(MenuLayout, CaptionsAreCutAndBrokenBetweenCharacters) {
+    EXPECT_EQ(Wrapped("\x82\xA0\x82\xA0\x82\xA0"
+                      "a",
+                      3, HighBitLeads),
+              "\x82\xA0\n\x82\xA0\n\x82\xA0"
+              "a");
+    EXPECT_EQ(Wrapped("a\x82\xA0", 1, HighBitLeads), "a\n\x82\xA0");
+    EXPECT_EQ(Wrapped(std::string(3000, '\x82'), 5000, HighBitLeads).size(), 2598);
+    EXPECT_EQ(CutText("ab\x82\xA0", 3, HighBitLeads), "ab");
+    EXPECT_EQ(CutText("ab\x82\xA0", 4, HighBitLeads), "ab\x82\xA0");
+    EXPECT_EQ(CutText("ab\x82", 3, HighBitLeads), "ab\x82");
+    EXPECT_EQ(CutText("ab\x82\xA0", 3, NoLeads), "ab\x82");
 }
 
 TEST(MenuLayout, PagesAreSpacedByWhatTheLastOneHasLeft) {
