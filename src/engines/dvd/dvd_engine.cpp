@@ -83,10 +83,17 @@ private:
     SharedFeed* m_shared;
 };
 
-HRESULT InspectDisc(const Drive& drive, bool logged, uint32_t& discInfo, uint32_t& discExInfo) {
+/// The disc's two information words and its free blocks.
+struct DiscFacts {
+    uint32_t info = 0;
+    uint32_t exInfo = 0;
+    uint32_t freeBlocks = 0;
+};
+
+HRESULT InspectDisc(const Drive& drive, bool logged, DiscFacts& disc) {
     OpenDrive open(*drive);
     RETURN_IF_FAILED(open.Open());
-    RETURN_IF_FAILED(drive.infoEx->GetDiscInfoEx(&discInfo, &discExInfo));
+    RETURN_IF_FAILED(drive.infoEx->GetDiscInfoEx(&disc.info, &disc.exInfo, nullptr, &disc.freeBlocks));
     RETURN_IF_FAILED(drive.info2->GetDVDPhysicalFormat(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     return logged ? LogTarget(drive, kTargetSummary, "disc/device", false) : S_OK;
 }
@@ -118,13 +125,12 @@ HRESULT BurnOneDrive(IQVTrackMgr* session, SharedFeed* shared, IQVDeviceBase* ag
         return Fail(E_INVALIDARG);
     Drive drive;
     RETURN_IF_FAILED(drive.Attach(agent));
-    uint32_t discInfo = 0;
-    uint32_t discExInfo = 0;
-    RETURN_IF_FAILED(InspectDisc(drive, !shared, discInfo, discExInfo));
+    DiscFacts disc;
+    RETURN_IF_FAILED(InspectDisc(drive, !shared, disc));
 
     DriveClaim claim(drive, "DVD-Burn", shared ? Share::None : Share::LogDetail);
     RETURN_IF_FAILED(claim.Take());
-    if (discInfo == 0 || (discInfo & DISCINFO_ANY_CD))
+    if (disc.info == 0 || (disc.info & DISCINFO_ANY_CD))
         return Fail(E_NO_DISC);
 
     // A format or a write is in vain for a source that cannot be read. A shared one was tried before
@@ -143,8 +149,8 @@ HRESULT BurnOneDrive(IQVTrackMgr* session, SharedFeed* shared, IQVDeviceBase* ag
         if (test.IsOn())
             LeaveTestMode(drive);
     });
-    const DvdJob job{*session, parameters, drive,     reader,   test,
-                     feed,     progress,   burnFlags, discInfo, discExInfo};
+    const DvdJob job{*session, parameters, drive,     reader,      test,           feed,
+                     progress, burnFlags,  disc.info, disc.exInfo, disc.freeBlocks};
     return Dispatcher(job, shared).Run();
 }
 

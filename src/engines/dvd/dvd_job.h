@@ -24,6 +24,8 @@ struct DvdJob {
     uint32_t burnFlags;
     uint32_t discInfo;
     uint32_t discExInfo;
+    /// As the drive reported them before the burn; 0 on a disc that takes no more.
+    uint32_t freeBlocks;
 };
 
 } // namespace tessaly

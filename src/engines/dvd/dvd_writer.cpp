@@ -79,6 +79,9 @@ HRESULT DvdWriter::RecordSession() {
         return S_FALSE;
 
     RETURN_IF_FAILED(_PrepareWrite());
+    // Past its last block a write-once disc would be spent for nothing.
+    if (m_traits.needsEmptyDisc && m_totalBlocks > m_job.freeBlocks)
+        return Fail(E_DISC_SPACE);
     RETURN_IF_FAILED(SendWriteParameters(*m_tracks.front().track));
     if (test && !DriveSimulates(m_job))
         return S_FALSE;

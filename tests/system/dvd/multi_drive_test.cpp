@@ -20,15 +20,17 @@ TEST_F(MultiDrive, ReadsOnceAndFinishesTheOthersWhenSomeFail) {
     const Rig breaking(m_library, BlankDisc(DvdPlusR));
     breaking.drive->FailOpcode(Opcode::Write10, 1, sim::sense::kInternalFailure, 3);
     const Rig full(m_library, sim::DataDisc(DvdPlusR, Noise(kBlock)));
+    const Rig small(m_library, BlankDisc(DvdR, kLongTrack));
     const Rig empty(m_library);
 
-    EXPECT_THAT(
-        BurnToAll({breaking.agent, atOnce.agent, full.agent, restricted.agent, empty.agent, late.agent}),
-        ElementsAre(Lt(0), S_OK, E_DISC_SPACE, S_OK, E_NO_DISC, S_OK));
+    EXPECT_THAT(BurnToAll({breaking.agent, atOnce.agent, full.agent, restricted.agent, small.agent,
+                           empty.agent, late.agent}),
+                ElementsAre(Lt(0), S_OK, E_DISC_SPACE, S_OK, E_DISC_SPACE, E_NO_DISC, S_OK));
     for (const Rig* rig : {&atOnce, &restricted, &late})
         EXPECT_TRUE(HoldsSession(*rig));
     EXPECT_EQ(EndingOf(atOnce.drive->Disc()), Ending::Finalized);
-    for (const Rig* rig : {&atOnce, &restricted, &late, &breaking, &full, &empty})
+    EXPECT_TRUE(small.drive->Disc().IsBlank());
+    for (const Rig* rig : {&atOnce, &restricted, &late, &breaking, &full, &small, &empty})
         EXPECT_TRUE(IsHandedBack(*rig));
     EXPECT_EQ(Source().bytesRead, Source().content.size());
     EXPECT_FALSE(Source().open);
