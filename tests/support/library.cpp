@@ -25,7 +25,15 @@ Library::Library(const std::string& path) : m_handle(LoadLibraryA(path.c_str()))
 }
 
 Library::~Library() {
-    FreeLibrary(m_handle);
+    if (m_handle)
+        FreeLibrary(m_handle);
+}
+
+bool Library::FreeIfUnused() {
+    if (CanUnloadNow() != S_OK)
+        return false;
+    FreeLibrary(std::exchange(m_handle, nullptr));
+    return true;
 }
 
 HRESULT Library::CreateInstance(const CLSID& classId, IUnknown* outer, REFIID iid, void** object) const {

@@ -45,6 +45,8 @@ public:
 
     HRESULT CreateInstance(const CLSID& classId, IUnknown* outer, REFIID iid, void** object) const;
     HRESULT CanUnloadNow() const { return Export<HRESULT (*)()>("DllCanUnloadNow")(); }
+    /// What COM does for an idle host: frees the library when it says it may go. True when it did.
+    bool FreeIfUnused();
 
     template <class Interface>
     ComPtr<Interface> Create(const CLSID& classId) const {

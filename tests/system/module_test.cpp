@@ -1,5 +1,7 @@
 #include "support/callbacks.h"
 #include "support/library.h"
+#include "support/rig.h"
+#include "tessaly/disc_manager.h"
 
 #include <gmock/gmock.h>
 #include <oleauto.h>
@@ -80,6 +82,34 @@ TEST(Module, StaysLoadedWhileAnObjectLives) {
     EXPECT_EQ(library.CanUnloadNow(), S_FALSE);
     log.Reset();
     EXPECT_EQ(library.CanUnloadNow(), S_OK);
+}
+
+TEST(Module, StaysLoadedWhileAHostKeepsAnAgentOrASource) {
+    const Installation installation;
+    installation.Write("DMGRLOG.TXT", "");
+    Library library(installation.ModulePath());
+    const Bytes content = Noise(16 * 2048);
+    IQVDataSource* source = nullptr;
+    {
+        const Rig rig(library, sim::DataDisc(sim::MediumKind::DvdRom, content));
+        {
+            const auto manager = library.Create<IQVAudioCDManager>(CLSID_OVXDiscManager);
+            Require(manager->OpenDisc(rig.agent, 0));
+            Require(manager->CreateTrackSource(0, &source, nullptr));
+        }
+        // As an idle host does, between the last co-class and its next call.
+        ASSERT_FALSE(library.FreeIfUnused());
+        Bytes read(content.size());
+        uint32_t count = 0;
+        Require(source->Open());
+        EXPECT_EQ(source->Read(read.data(), static_cast<uint32_t>(read.size()), &count), S_OK);
+        EXPECT_TRUE(SameBytes(read, content));
+        source->Release();
+        ASSERT_FALSE(library.FreeIfUnused());
+        EXPECT_EQ(rig.agent->IsOpen(), 0);
+    }
+    // The disc-manager log that the module keeps for itself does not hold it.
+    EXPECT_TRUE(library.FreeIfUnused());
 }
 
 TEST(Module, AnAggregatedObjectAnswersAndCountsAsItsOuterObject) {

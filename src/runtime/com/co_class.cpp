@@ -2,16 +2,6 @@
 
 namespace tessaly {
 
-std::atomic<long> ModuleLockCount = 0;
-
-CoClassBase::CoClassBase() {
-    ++ModuleLockCount;
-}
-
-CoClassBase::~CoClassBase() {
-    --ModuleLockCount;
-}
-
 HRESULT CoClassBase::Publish(std::unique_ptr<CoClassBase> object, IUnknown* outer, REFIID iid,
                              void** result) {
     object->m_outer = outer;

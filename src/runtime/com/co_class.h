@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/com/interface_table.h"
+#include "runtime/com/module_lock.h"
 #include "runtime/error.h"
 
 #include <atomic>
@@ -9,16 +10,13 @@
 
 namespace tessaly {
 
-/// Co-class objects alive plus server locks. The module may be unloaded only at 0.
-extern std::atomic<long> ModuleLockCount;
-
 /// Counting and aggregation, which are the same for every co-class.
 class CoClassBase {
 public:
-    CoClassBase();
+    CoClassBase() = default;
     CoClassBase(const CoClassBase&) = delete;
     CoClassBase& operator=(const CoClassBase&) = delete;
-    virtual ~CoClassBase();
+    virtual ~CoClassBase() = default;
 
     /// Hands a new object over to its first reference, inside `outer` if that is given.
     static HRESULT Publish(std::unique_ptr<CoClassBase> object, IUnknown* outer, REFIID iid, void** result);
@@ -44,6 +42,7 @@ private:
 
     InnerUnknown m_inner{*this};
     IUnknown* m_outer = nullptr;
+    ModuleLock m_moduleLock;
 };
 
 /// The base of the published classes, which follow COM. `IUnknown` is the first of `Interfaces`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/com/interface_table.h"
+#include "runtime/com/module_lock.h"
 #include "runtime/error.h"
 
 #include <atomic>
@@ -45,6 +46,7 @@ private:
 
     /// The count, the holds and the lent mark in one word, so that exactly one thread sees the end.
     std::atomic<uint64_t> m_state = 0;
+    ModuleLock m_moduleLock;
 };
 
 /// The base of agents, sessions, tracks and sources. `IUnknown` is the first of `Interfaces`.
