@@ -5,10 +5,11 @@ namespace tessaly {
 HRESULT CXProg::SetCallbacks(IKCDRProgress* cdCallback, IKdvdProgress* dvdCallback) {
     if (!cdCallback == !dvdCallback)
         return Fail(E_INVALIDARG);
+    // The new callback is held before the old one goes, which may hold the last reference to it.
     if (cdCallback)
-        m_cdCallback = cdCallback;
+        ComPtr<IKCDRProgress>(cdCallback).Swap(m_cdCallback);
     else
-        m_dvdCallback = dvdCallback;
+        ComPtr<IKdvdProgress>(dvdCallback).Swap(m_dvdCallback);
     return S_OK;
 }
 

@@ -33,8 +33,9 @@ __attribute__((init_priority(1000))) CQVShareLog ShareLog;
 
 HRESULT CQVShareLog::AttachSink(IHostLogSink* sink, uint32_t sourceId, uint32_t flags) {
     const std::scoped_lock lock(m_lock);
+    // The new sink is held before the old one goes, which may hold the last reference to it.
     if (m_sink.Get() != sink)
-        m_sink = sink;
+        ComPtr<IHostLogSink>(sink).Swap(m_sink);
     m_sourceId = sourceId;
     m_verbose = (flags & SHARE_LOG_VERBOSE) != 0;
     return S_OK;

@@ -54,6 +54,21 @@ public:
     HRESULT answer = S_OK;
 };
 
+/// A host's callback that may hold the only reference to another. It notes when its own count ends, and
+/// then lets go of `next`.
+template <class Record>
+class ChainLink : public Record {
+public:
+    host::ComPtr<IUnknown> next;
+    bool ended = false;
+
+private:
+    void Destroy() override {
+        ended = true;
+        next.Reset();
+    }
+};
+
 /// A text log in memory: four blanks a level of indent, no numbers and no time stamps.
 class TextLog : public host::ComObject<IXLogUtil3> {
 public:

@@ -112,6 +112,23 @@ TEST(Module, StaysLoadedWhileAHostKeepsAnAgentOrASource) {
     EXPECT_TRUE(library.FreeIfUnused());
 }
 
+TEST(Module, ALogSinkThatOnlyTheOldOneHoldsSurvivesTheChange) {
+    const Library library;
+    const auto mechanism = library.Create<IQVLogMechanism>(CLSID_IQVShareLog);
+    ChainLink<SinkRecord> first;
+    ChainLink<SinkRecord> second;
+    first.next = static_cast<IHostLogSink*>(&second);
+    second.Release();
+    Require(mechanism->AttachSink(&first, 0));
+    first.Release();
+
+    Require(mechanism->AttachSink(&second, 0));
+    EXPECT_TRUE(first.ended);
+    EXPECT_FALSE(second.ended);
+    Require(mechanism->AttachSink(nullptr, 0));
+    EXPECT_TRUE(second.ended);
+}
+
 TEST(Module, AnAggregatedObjectAnswersAndCountsAsItsOuterObject) {
     const Library library;
     ProgressRecord outer;

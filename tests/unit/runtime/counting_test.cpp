@@ -94,5 +94,21 @@ TEST(ProgressBridge, ReachesEveryCallbackThroughEveryPart) {
     }
 }
 
+TEST(ProgressBridge, ACallbackThatOnlyTheOldOneHoldsSurvivesTheChange) {
+    ChainLink<ProgressRecord> first;
+    ChainLink<ProgressRecord> second;
+    first.next = static_cast<IKCDRProgress*>(&second);
+    second.Release();
+    const auto bridge = MakeRef<CXProg>();
+    ASSERT_EQ(bridge->SetCallbacks(&first, nullptr), S_OK);
+    first.Release();
+
+    ASSERT_EQ(bridge->SetCallbacks(&second, nullptr), S_OK);
+    EXPECT_TRUE(first.ended);
+    EXPECT_FALSE(second.ended);
+    bridge->OnStage(PROGRESS_RECORDING);
+    EXPECT_EQ(second.Stages(), std::vector<uint32_t>{PROGRESS_RECORDING});
+}
+
 } // namespace
 } // namespace tessaly::test
