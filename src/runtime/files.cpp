@@ -74,6 +74,13 @@ bool IsEmptyFolder(std::wstring_view folder) {
     return ForEachMatch(Join(folder, L"*.*"), [&](const WIN32_FIND_DATAW&) { empty = false; }) && empty;
 }
 
+std::wstring AbsolutePath(std::wstring_view path) {
+    const std::wstring given(path);
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH, full, nullptr);
+    return length != 0 && PathFits(length) ? full : given;
+}
+
 HRESULT ShellOperation(UINT operation, std::wstring_view source, std::wstring_view target = {}) {
     const bool needsTarget = operation != FO_DELETE;
     if (source.empty() || (needsTarget && target.empty()) || !PathFits(source.size()) ||
@@ -86,13 +93,16 @@ HRESULT ShellOperation(UINT operation, std::wstring_view source, std::wstring_vi
                                .pFrom = from.c_str(),
                                .pTo = needsTarget ? to.c_str() : nullptr,
                                .fFlags = kSilently};
-    // Not every shell reports a move that did not happen, so the source is looked at before and after.
+    // Not every shell reports a move that did not happen, so the source is looked at before and after;
+    // after a move that changes only the case of a name, the source's name still finds the file.
     const bool checkMove = operation == FO_MOVE && source.find_first_of(L"*?") == std::wstring_view::npos;
+    const bool sameName = checkMove && IsSamePath(source, target);
     const auto sourceExists = [&] { return GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES; };
     if (checkMove && !sourceExists())
         return FileFailure();
     SetLastError(ERROR_SUCCESS);
-    if (SHFileOperationW(&request) != 0 || request.fAnyOperationsAborted || (checkMove && sourceExists()))
+    if (SHFileOperationW(&request) != 0 || request.fAnyOperationsAborted ||
+        (checkMove && !sameName && sourceExists()))
         return FileFailure();
     return S_OK;
 }
@@ -113,6 +123,15 @@ HRESULT TransferContents(UINT operation, std::wstring_view source, std::wstring_
 }
 
 } // namespace
+
+bool IsSamePath(std::wstring_view left, std::wstring_view right) {
+    return CompareStringOrdinal(AbsolutePath(left).c_str(), -1, AbsolutePath(right).c_str(), -1, TRUE) ==
+           CSTR_EQUAL;
+}
+
+bool IsSamePath(std::string_view left, std::string_view right) {
+    return IsSamePath(WidePath(left), WidePath(right));
+}
 
 HRESULT HResultFromLastError() {
     switch (GetLastError()) {

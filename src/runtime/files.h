@@ -43,6 +43,9 @@ bool GetFileSizeByPath(std::string_view path, uint64_t* size, FILETIME* written 
 bool GetFileSizeByPath(std::wstring_view path, uint64_t* size, FILETIME* written = nullptr);
 HRESULT GetFileSizeFromFind(std::string_view path, uint64_t& size);
 
+/// Whether two paths spell the same name, once both are made absolute.
+bool IsSamePath(std::string_view left, std::string_view right);
+bool IsSamePath(std::wstring_view left, std::wstring_view right);
 /// Whether the first entry that matches is a file.
 bool FileExists(std::string_view path);
 bool FileExists(std::wstring_view path);

@@ -104,13 +104,6 @@ HRESULT TransferParts(SetTransfer transfer, const PartList& parts, const std::st
     return S_OK;
 }
 
-std::wstring AbsolutePath(const std::string& path) {
-    const std::wstring wide = WidePath(path);
-    wchar_t full[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
-    return length != 0 && PathFits(length) ? full : wide;
-}
-
 } // namespace
 
 std::string PartPath(const std::string& base, size_t index) {
@@ -127,11 +120,6 @@ std::string SegmentPath(const std::string& base) {
 
 std::string FileNameOf(std::string_view path) {
     return std::string(path.substr(FolderOf(path).size()));
-}
-
-bool IsSamePath(const std::string& left, const std::string& right) {
-    return CompareStringOrdinal(AbsolutePath(left).c_str(), -1, AbsolutePath(right).c_str(), -1, TRUE) ==
-           CSTR_EQUAL;
 }
 
 PartList ListParts(const std::string& base, uint32_t* count) {

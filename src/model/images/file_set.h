@@ -20,8 +20,6 @@ std::string PartPath(const std::string& base, size_t index);
 std::string DescriptionPath(const std::string& base);
 std::string SegmentPath(const std::string& base);
 std::string FileNameOf(std::string_view path);
-/// Whether two paths spell the same name, once both are made absolute.
-bool IsSamePath(const std::string& left, const std::string& right);
 
 /// The parts of a complete set, or the one part of a plain file; none otherwise. `count` is optional
 /// and receives what the description claims even then.

@@ -56,6 +56,13 @@ TEST(Files, CopyMoveAndDeleteWholeFolders) {
     }
 }
 
+TEST(Files, AMoveThatChangesOnlyTheCaseOfANameSucceeds) {
+    const TempFolder folder;
+    folder.Write("name.iso", "1");
+    EXPECT_EQ(MovePath(folder.Path("name.iso"), folder.Path("NAME.iso")), S_OK);
+    EXPECT_EQ(LoadText(folder.Path("NAME.iso")), "1");
+}
+
 TEST(Files, AFailedShellOperationIsNeverASuccess) {
     const TempFolder folder;
     const std::string missing = folder.Path("missing");
