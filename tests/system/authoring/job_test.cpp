@@ -1,4 +1,5 @@
 #include "authoring_test.h"
+#include "host/drive_object.h"
 #include "sim/recorder/discs.h"
 #include "support/memory_source.h"
 #include "support/rig.h"
@@ -14,6 +15,50 @@ using testing::Contains;
 using testing::ElementsAre;
 
 constexpr HRESULT kInjected = 0x80049999;
+
+/// The packaged device object, with an agent of its own, noting the calls of authored burns.
+class NotingDevice final : public host::DriveObject {
+public:
+    NotingDevice(const Library& library, const Rig& rig) : DriveObject(rig.drive, "R:") {
+        Require(library.Create<XOVIDeviceMgr>(CLSID_OVXBurnCom)->CreateDeviceAgent(this, &agent));
+        Require(agent ? S_OK : E_POINTER);
+    }
+    NotingDevice(const NotingDevice&) = delete;
+    NotingDevice& operator=(const NotingDevice&) = delete;
+    ~NotingDevice() override { agent->Release(); }
+
+    HRESULT SetTestWrite(BOOL on) override {
+        Note("SetTestWrite", on);
+        return DriveObject::SetTestWrite(on);
+    }
+
+    HRESULT SetBufferUnderrunFree(BOOL on) override {
+        Note("SetBufferUnderrunFree", on);
+        return DriveObject::SetBufferUnderrunFree(on);
+    }
+
+    HRESULT BurnImageFile(uint32_t flags, const char* path, IKCDRProgress* progress,
+                          uint32_t* status) override {
+        Note("BurnImageFile", flags);
+        return DriveObject::BurnImageFile(flags, path, progress, status);
+    }
+
+    HRESULT BurnDataSource(uint32_t flags, IKCDRDataSource* source, IKCDRProgress* progress,
+                           uint32_t* status) override {
+        Note("BurnDataSource", flags);
+        return DriveObject::BurnDataSource(flags, source, progress, status);
+    }
+
+    IQVDeviceBase* agent = nullptr;
+    Texts calls;
+
+private:
+    void Note(const char* method, uint32_t value) {
+        char call[64];
+        std::snprintf(call, sizeof call, "%s(0x%x)", method, value);
+        calls.emplace_back(call);
+    }
+};
 
 class AuthoringJob : public AuthoringTest {
 protected:
@@ -118,18 +163,56 @@ TEST_F(AuthoringJob, VideoCdsAreBurnedFromTheirRawImage) {
     }
 }
 
-TEST_F(AuthoringJob, ATestWriteAskedForByEitherSideLeavesTheDiscBlank) {
+TEST_F(AuthoringJob, ATestWriteAskedForByEitherSideRunsInTestMode) {
     AddTitle({GreyDot()});
-    for (const auto& [kind, medium] : {std::pair(AUTHOR_KIND_DVD, MediumKind::DvdR),
-                                       {AUTHOR_KIND_DVD, MediumKind::DvdPlusR},
-                                       {AUTHOR_KIND_VCD, MediumKind::CdR}}) {
+    // A DVD+R cannot simulate, so nothing at all is sent to it.
+    for (const auto& [kind, medium, frameBytes] :
+         {std::tuple(AUTHOR_KIND_DVD, MediumKind::DvdR, 720 * 576 * 3),
+          {AUTHOR_KIND_DVD, MediumKind::DvdPlusR, 0},
+          {AUTHOR_KIND_VCD, MediumKind::CdR, 352 * 288 * 3}}) {
+        const std::string burn = kind == AUTHOR_KIND_DVD ? "BurnDataSource(0x0)" : "BurnImageFile(0x1)";
         for (const bool byAgent : {false, true}) {
             const Rig rig(library, sim::BlankDisc(medium));
+            const NotingDevice device(library, rig);
             params.discKind = kind;
-            rig.Agent<IQVDeviceClient>()->SetTestWrite(byAgent);
-            EXPECT_EQ(BurnVideo(rig, byAgent ? 0 : BURNPARAM_TESTWRITE), S_OK) << rig.drive->Refusals();
+            As<IQVDeviceClient>(device.agent)->SetTestWrite(byAgent);
+            EXPECT_EQ(video->BurnAuthoredDisc(&params, device.agent, "Text", work.Path().c_str(),
+                                              byAgent ? 0 : BURNPARAM_TESTWRITE, 7, &progress),
+                      S_OK)
+                << rig.drive->Refusals();
+            Texts calls = {"SetBufferUnderrunFree(0x0)", "SetTestWrite(0x1)", burn};
+            if (!byAgent)
+                calls.insert(calls.begin(), "SetTestWrite(0x1)");
+            EXPECT_EQ(device.calls, calls);
+            // What was written and left no trace was simulated.
+            EXPECT_GE(rig.drive->Statistics().bytes, static_cast<uint64_t>(frameBytes));
+            EXPECT_EQ(rig.drive->Statistics().bytes == 0, frameBytes == 0);
             EXPECT_TRUE(rig.drive->Disc().IsBlank());
         }
+    }
+}
+
+TEST_F(AuthoringJob, TheDeviceObjectGetsTheAgentsUnderrunSettingAndTheJobsFlags) {
+    AddTitle({GreyDot()});
+    for (const auto& [kind, burnFlags, underrunFree, burn] :
+         {std::tuple(AUTHOR_KIND_DVD, BURNPARAM_KEEPDISCOPEN, true, "BurnDataSource(0x80000000)"),
+          {AUTHOR_KIND_DVD, BURNPARAM_QUICKEJECT, false, "BurnDataSource(0x80000000)"},
+          {AUTHOR_KIND_DVD, BURNPARAM_REFORMATDISC | BURNPARAM_DONOTEJECTAFTERBURNING, true,
+           "BurnDataSource(0x40200000)"},
+          {AUTHOR_KIND_VCD, 0, true, "BurnImageFile(0x1)"},
+          {AUTHOR_KIND_SVCD, BURNPARAM_KEEPDISCOPEN | BURNPARAM_REFORMATDISC, false,
+           "BurnImageFile(0xc0000001)"}}) {
+        const Rig rig(library, sim::BlankDisc(kind == AUTHOR_KIND_DVD ? MediumKind::DvdR : MediumKind::CdR));
+        const NotingDevice device(library, rig);
+        params.discKind = kind;
+        As<IQVDeviceClient>(device.agent)->SetBufferUnderrunFree(underrunFree);
+        EXPECT_EQ(video->BurnAuthoredDisc(&params, device.agent, "Text", work.Path().c_str(), burnFlags, 7,
+                                          &progress),
+                  S_OK)
+            << rig.drive->Refusals();
+        EXPECT_THAT(device.calls,
+                    ElementsAre(underrunFree ? "SetBufferUnderrunFree(0x1)" : "SetBufferUnderrunFree(0x0)",
+                                "SetTestWrite(0x0)", burn));
     }
 }
 
