@@ -22,14 +22,14 @@ HRESULT AppendPicture(IKdvdPhotoSet& photos, uint32_t index, Frame frame, Bytes&
     Frame own = {};
     int32_t counts[2] = {};
     uint32_t values[3] = {};
-    uint8_t flag = 0;
-    photos.GetPhotoFlags(index, &flag, nullptr, nullptr);
+    uint8_t flags[3] = {};
+    photos.GetPhotoFlags(index, &flags[0], &flags[1], &flags[2]);
     photos.GetPhotoInfo(index, &values[0], &values[1], &values[2]);
     if (const HRESULT result = photos.GetImageSize(index, &own.width, &own.height, &counts[0], &counts[1]);
         FAILED(result))
         return result;
-    REPORT_CALL("Picture(%dx%d, counts %d %d, values %x %x %x, flag %x)", own.width, own.height, counts[0],
-                counts[1], values[0], values[1], values[2], flag);
+    REPORT_CALL("Picture(%dx%d, counts %d %d, values %x %x %x, flags %x %x %x)", own.width, own.height,
+                counts[0], counts[1], values[0], values[1], values[2], flags[0], flags[1], flags[2]);
     const size_t start = stream.size();
     stream.resize(start + size_t{3} * frame.width * frame.height);
     return photos.GetScaledImage(index, frame.width, frame.height, stream.data() + start);

@@ -138,7 +138,7 @@ TEST_F(AuthoringJob, DvdVideoIsBuiltMasteredAndBurned) {
         calls,
         Texts({"AddTitle()", "SetPhotoSet()", "GetMenu()", "Menu.SetOption2(0)", "Menu.SetName(Title)",
                "SetLanguage(0x656e)", "SetVideoStandard(2)", "GetResult()", "BuildDvd(W\\~~TmpFdr\\, 1)",
-               "Picture(720x576, counts 1 3, values b a 1234, flag 34)", "Initialize()",
+               "Picture(720x576, counts 1 3, values b a 1234, flags 34 1 1)", "Initialize()",
                "SetSourceFolder(W\\~~TmpFdr\\, 0)", "BuildImage(0x8000001, 0, W\\~~audimg.iso, Text)",
                "SetBlockSize(2048)", "OpenImage(0, W\\~~audimg.iso)"}));
     EXPECT_THAT(progress.Stages(), Contains(PROGRESS_RECORDING));
@@ -159,6 +159,7 @@ TEST_F(AuthoringJob, VideoCdsAreBurnedFromTheirRawImage) {
         EXPECT_TRUE(disc.finalized);
         EXPECT_FALSE(rig.drive->IsTrayOpen());
         EXPECT_THAT(Calls(), Contains(call));
+        EXPECT_THAT(Calls(), Contains("SetDiscRecord(1)"));
         EXPECT_TRUE(NothingIsLeft());
     }
 }
@@ -229,6 +230,7 @@ TEST_F(AuthoringJob, DvdAudioIsBurnedForRealAfterATestWriteAndMayStayOpen) {
     EXPECT_TRUE(SameBytes(Slice(rig.drive->Disc().UserData(23, 6), 0, 2352 * 5), Joined({first, second})));
     EXPECT_FALSE(rig.drive->Disc().finalized);
     EXPECT_THAT(Calls("AddItem"), ElementsAre("AddItem(3, 8, 0)", "AddItem(3, 8, 9)"));
+    EXPECT_THAT(Calls("Build("), ElementsAre("Build(W\\~~TmpFdr\\, W\\~~TmpFdr\\)"));
     EXPECT_THAT(Calls("SetSourceFolder"), ElementsAre("SetSourceFolder(W\\~~TmpFdr\\, 1)"));
     EXPECT_TRUE(NothingIsLeft());
 }

@@ -106,7 +106,20 @@ TEST_F(AuthoredPictures, TheRendererGetsEachValueOfTheSettings) {
                    .option6Extra = 8,
                    .highlightOption5 = 0x10002,
                    .highlightOption6Extra = 9,
-                   .option11 = 11};
+                   .option11 = 11,
+                   .pageNumberStyle = &pageNumber};
+    pageNumber = {.rendererData = "Digits",
+                  .option2 = 3,
+                  .backgroundColor = 0x1A,
+                  .textColor = 0x1B,
+                  .edgeColor = 0x1C,
+                  .option4 = 22,
+                  .option5 = 2,
+                  .option6 = 5,
+                  .option6Extra = 4,
+                  .option11 = 12,
+                  .alignment = 1};
+    params.hasPageNumberStyle = 1;
     AddTitle({"a", "b"});
     ASSERT_EQ(WritePages(), S_OK);
     std::string calls;
@@ -118,7 +131,12 @@ TEST_F(AuthoredPictures, TheRendererGetsEachValueOfTheSettings) {
          "SetOption7(0)SetColors(b, a, c, c)SetOption2(2)SetOption8(1)SetOption5(0x101)SetOption6(6, 0)"
          "SetOption4(20)SetOption9(2, 0)Draw(2. b)",
          "SetColors(e, d, f, f)SetOption7(0)SetOption2(2)SetOption8(1)SetOption5(0x102)SetOption6(7, 9)"
-         "SetOption4(30)SetOption9(2, 0)Draw(1. a)"})
+         "SetOption4(30)SetOption9(2, 0)Draw(1. a)",
+         "SetOption8(0)SetOption7(0)SetOption2(3)SetOption11(12)SetOption10(1, 1)SetAlignment(1)SetSettings(Digits)"
+         "SetOption5(0x102)SetOption6(5, 4)SetOption4(22)Measure(999/999)",
+         "SetOption8(0)SetOption7(0)SetOption2(3)SetOption11(12)SetOption10(1, 1)SetAlignment(1)SetSettings(Digits)"
+         "SetOption5(0x102)SetOption6(5, 4)SetOption4(22)SetOption7(0)SetColors(1b, 1a, 1c, 1c)SetOption2(3)"
+         "SetOption8(1)SetOption5(0x102)SetOption6(5, 4)SetOption4(22)SetOption9(2, 3)Draw(  1/  1)"})
         EXPECT_THAT(calls, testing::HasSubstr(run));
 }
 
