@@ -13,14 +13,16 @@ inline constexpr uint8_t MS_MULTI = 3; ///< leave it open for another session
 inline constexpr uint8_t SESSIONFORMAT_CDROM = 0x00; ///< also CD-DA
 inline constexpr uint8_t SESSIONFORMAT_XA = 0x20;
 
-// CD write methods. When a drive refuses one before anything is written, the burn goes on with the
-// other multi-session mode or a plainer method, which keeps the tracks' blocks and may keep no more.
-/// Track by track: no pregaps of the host's, CD-Text, ISRC, catalogue number or sub-channel data.
+// CD write methods. When a drive refuses one before anything is written, the burn goes on with a
+// plainer method, which keeps the tracks' blocks and may keep no more, or with a session that was to
+// close the disc leaving it open. A session with R-W sub-channel data is never given a plainer method.
+/// Track by track: no pregaps of the host's, CD-Text, ISRC or catalogue number, and a track with
+/// sub-channel data is refused (E_NOTIMPL).
 inline constexpr uint8_t WRITEMETHOD_TAO = 1;
 /// The whole session behind a cue sheet, with all of those.
 inline constexpr uint8_t WRITEMETHOD_DAO = 2;
-/// As it is to lie on the disc. Closes the disc even with MS_MULTI, drops SUBCHANNEL_PACKED data and
-/// has no test write (E_NOTIMPL).
+/// As it is to lie on the disc. Closes the disc even with MS_MULTI, and has neither SUBCHANNEL_PACKED
+/// data nor a test write (E_NOTIMPL).
 inline constexpr uint8_t WRITEMETHOD_RAW = 3;
 
 inline constexpr uint32_t MCN_LENGTH = 13;

@@ -59,6 +59,8 @@ HRESULT RetryCueSheet(CdBurn& burn, HRESULT result) {
     const bool wasFinal = burn.parameters.GetMultiSessionMode() == MS_FINAL;
     if (wasFinal)
         result = RetryLeavingDiscOpen(burn, _BurnDAO, "** Try to set as 'MS_MULTI' and try again");
+    if (burn.hasRWData)
+        return result;
     if (WasCueSheetRefused(burn, result))
         result = _BurnSAO(burn);
     if (wasFinal && WasCueSheetRefused(burn, result))
@@ -72,6 +74,18 @@ HRESULT FallBackTo(CdBurn& burn, const char* line, uint8_t writeMethod, Procedur
                            [&] { return procedure(burn); });
 }
 
+/// Whether a track brings R-W sub-channel data.
+bool HasRWData(IQVTrackMgr& session) {
+    uint32_t count = 0;
+    session.GetTrackCount(&count);
+    for (int32_t index = 0; index < static_cast<int32_t>(count); ++index) {
+        IQVTrack* track = nullptr;
+        if (SUCCEEDED(session.GetTrack(index, &track)) && track->GetSubChannelType() != SUBCHANNEL_NONE)
+            return true;
+    }
+    return false;
+}
+
 HRESULT WriteSession(CdBurn& burn, bool retryCueSheet) {
     const uint8_t method = burn.parameters.GetWriteMethod();
     HRESULT result = method == WRITEMETHOD_TAO   ? _BurnTAO(burn)
@@ -79,6 +93,8 @@ HRESULT WriteSession(CdBurn& burn, bool retryCueSheet) {
                                                  : _BurnDAO(burn);
     if (method == WRITEMETHOD_DAO && retryCueSheet && WasCueSheetRefused(burn, result))
         result = RetryCueSheet(burn, result);
+    if (burn.hasRWData)
+        return result;
 
     const auto tryTrackAtOnce = [&] {
         return FallBackTo(burn, "** Try to use TAO and try again", WRITEMETHOD_TAO, _BurnTAO);
@@ -149,6 +165,7 @@ HRESULT CXCDBurnEngine::BurnEx2(IQVTrackMgr* session, IQVDeviceBase* agent, IKCD
         CdBurn burn{*session, *parameters, drive, BurnProgress(progress, isTest), burnFlags, discInfo, {}};
         if (useStartAddress)
             burn.startAddress = static_cast<int32_t>(startAddress);
+        burn.hasRWData = HasRWData(*session);
         RETURN_IF_FAILED(CheckDisc(burn));
         return WriteSession(burn, !noCueSheetRetry);
     });

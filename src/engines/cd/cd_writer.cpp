@@ -42,8 +42,12 @@ HRESULT CdWriter::ListTracks() {
 
 HRESULT CdWriter::RunWithDrive() {
     RETURN_IF_FAILED(ListTracks());
-    for (IQVTrack* track : m_tracks)
+    for (IQVTrack* track : m_tracks) {
+        if (const uint32_t type = track->GetSubChannelType();
+            type != SUBCHANNEL_NONE && (m_traits.subChannels & SubChannelBit(type)) == 0)
+            return Fail(E_NOTIMPL);
         RETURN_IF_FAILED(CheckContent(*track));
+    }
     OpenDrive open(*m_drive);
     RETURN_IF_FAILED(open.Open());
     m_drive->SetCommandTimeout(kCommandTimeout);

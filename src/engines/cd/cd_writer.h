@@ -19,6 +19,9 @@ struct CdBurn {
     uint32_t discInfo;
     /// Where track-at-once starts, in place of the drive's next writable address.
     std::optional<int32_t> startAddress;
+    /// A track brings R-W sub-channel data, which session-at-once and track-at-once do not record, so
+    /// the burn never falls back to them.
+    bool hasRWData = false;
 
     /// The last procedure ended because the drive refused its write parameters.
     bool parametersRefused = false;
@@ -41,7 +44,14 @@ struct WriterTraits {
     const char* source;
     bool queriesDevice;
     bool spinsUpAgain;
+    /// The `SubChannelBit`s of the sub-channel types whose R-W data it records; a track with another
+    /// is refused with E_NOTIMPL.
+    uint32_t subChannels;
 };
+
+constexpr uint32_t SubChannelBit(uint32_t subChannelType) {
+    return 1u << subChannelType;
+}
 
 /// The start and the end of every write procedure, around its own `Write`.
 class CdWriter {

@@ -12,6 +12,7 @@ constexpr WriterTraits kTraits{
     .source = "XCDBurnEngine_DAO",
     .queriesDevice = true,
     .spinsUpAgain = true,
+    .subChannels = SubChannelBit(SUBCHANNEL_RAW) | SubChannelBit(SUBCHANNEL_PACKED),
 };
 
 /// Writes the session behind whichever variant of its cue sheet the drive accepts.

@@ -13,6 +13,8 @@ constexpr WriterTraits kTraits{
     .source = nullptr,
     .queriesDevice = false,
     .spinsUpAgain = false,
+    // Packed R-W data would need the interleaving that only the drive does, and not in this mode.
+    .subChannels = SubChannelBit(SUBCHANNEL_RAW),
 };
 
 constexpr uint32_t kLeadOutBlocks = 90 * kFramesPerSecond;
@@ -80,11 +82,8 @@ HRESULT RawWriter::_InitEncoder(SessionPlan& plan) {
     if (sessionBlockSize != kRawSectorSize || !first.isPregap || first.blocks < kPregapFrames)
         return Fail(E_FAIL);
 
-    // Packed R-W data would need the interleaving that only the drive does, and not in this mode.
-    for (Extent& extent : plan) {
-        const bool carriesRW = extent.format.subChannelType == SUBCHANNEL_RAW;
-        extent.format = {.main = {}, .subChannelType = carriesRW ? SUBCHANNEL_RAW : SUBCHANNEL_NONE};
-    }
+    for (Extent& extent : plan)
+        extent.format = {.main = {}, .subChannelType = extent.format.subChannelType};
 
     const std::unique_ptr<CSubChannel> prototype = _CreateSubChannelPrototype(kDataBlockRawPw);
     m_blockSize = kRawSectorSize + prototype->GetSize();

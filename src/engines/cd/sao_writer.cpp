@@ -14,6 +14,7 @@ constexpr WriterTraits kTraits{
     .source = "XCDBurnEngine_SAO",
     .queriesDevice = true,
     .spinsUpAgain = false,
+    .subChannels = 0,
 };
 
 /// Writes the session behind the plainest of cue sheets: no catalogue number, ISRC or CD-Text.

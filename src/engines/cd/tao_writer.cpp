@@ -11,6 +11,7 @@ constexpr WriterTraits kTraits{
     .source = "XCDBurnEngine_TAO",
     .queriesDevice = true,
     .spinsUpAgain = true,
+    .subChannels = 0,
 };
 
 /// What the data block type of the track's write parameters stands for.

@@ -163,18 +163,21 @@ TEST(CdLayout, ADriveWithTheQuirkGetsAnIndexZeroInEveryXaTrack) {
     }
 }
 
-TEST(CdLayout, SubChannelsGoOutOnlyWhereTheDriveExpectsThem) {
+TEST(CdLayout, SubChannelDataIsRecordedOrTheBurnRefusedBeforeAnythingIsWritten) {
     const struct {
         Mode mode;
         uint32_t blockType;
         uint32_t subChannelType;
-        bool recorded;
+        HRESULT result;
+        std::vector<std::string> attempts;
     } rows[] = {
-        {Mode::Dao, BLOCKTYPE_AUDIO, SUBCHANNEL_PACKED, true},
-        {Mode::Dao, BLOCKTYPE_MODE1, SUBCHANNEL_RAW, true},
-        {Mode::Raw, BLOCKTYPE_AUDIO, SUBCHANNEL_RAW, true},
-        {Mode::Tao, BLOCKTYPE_AUDIO, SUBCHANNEL_RAW, false},
-        {Mode::Sao, BLOCKTYPE_MODE1, SUBCHANNEL_RAW, false},
+        {Mode::Dao, BLOCKTYPE_AUDIO, SUBCHANNEL_PACKED, S_OK, {"DAO"}},
+        {Mode::Dao, BLOCKTYPE_MODE1, SUBCHANNEL_RAW, S_OK, {"DAO"}},
+        {Mode::Raw, BLOCKTYPE_AUDIO, SUBCHANNEL_RAW, S_OK, {}},
+        {Mode::Raw, BLOCKTYPE_AUDIO, SUBCHANNEL_PACKED, E_NOTIMPL, {}},
+        {Mode::Tao, BLOCKTYPE_AUDIO, SUBCHANNEL_RAW, E_NOTIMPL, {"TAO"}},
+        // The fallbacks would drop the data, so none is tried.
+        {Mode::Sao, BLOCKTYPE_MODE1, SUBCHANNEL_RAW, E_WRITE_PARAMETERS_REFUSED, {"DAO"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(NameOf(row.mode));
@@ -182,13 +185,20 @@ TEST(CdLayout, SubChannelsGoOutOnlyWhereTheDriveExpectsThem) {
         const MemorySource& source = bench.AddSource(row.blockType, 300, row.subChannelType);
         bench.AddSource(row.blockType, 300);
         bench.parameters->SetSessionValue2(SUBCHANNEL_RAW);
-        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+        ASSERT_EQ(bench.Burn(), row.result) << bench.Drive().Refusals();
+        EXPECT_EQ(bench.Attempts(), row.attempts);
+        EXPECT_TRUE(bench.IsHandedBack());
+        if (FAILED(row.result)) {
+            EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+            EXPECT_TRUE(bench.Disc().IsBlank());
+            continue;
+        }
         EXPECT_TRUE(bench.HoldsSession());
-        ASSERT_EQ(bench.Disc().rwSymbols.size(), row.recorded ? 300u : 0u);
+        ASSERT_EQ(bench.Disc().rwSymbols.size(), 300u);
         Bytes last(source.content.end() - 96, source.content.end());
         for (uint8_t& symbol : last)
             symbol &= 0x3F;
-        EXPECT_TRUE(!row.recorded || bench.Disc().rwSymbols.at(299) == last);
+        EXPECT_TRUE(bench.Disc().rwSymbols.at(299) == last);
     }
 }
 
