@@ -134,7 +134,9 @@ struct IQVTrackMgr4 : IUnknown {
 };
 
 TESSALY_INTERFACE(IQVTrackMgrEx, "{8F48D3C8-BBA8-454E-9700-8CA07B5FE343}")
-/// The blocks of layer 0 on a dual-layer disc; 0xFFFFFFFF, as at first, has it computed.
+/// The blocks of layer 0 on a dual-layer disc; 0xFFFFFFFF, as at first, has it computed. A burn refuses
+/// with E_INVALIDARG a split that leaves layer 1 more blocks than layer 0 (than layer 0 less 13,056 on an
+/// HD DVD-R).
 struct IQVTrackMgrEx : IUnknown {
     virtual HRESULT SetDLSplitPoint(uint32_t blocks) = 0;
     virtual HRESULT GetDLSplitPoint(uint32_t* blocks) = 0;

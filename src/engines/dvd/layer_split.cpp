@@ -17,6 +17,13 @@ uint32_t ComputedSplit(uint32_t totalBlocks, bool hdDvd) {
     return static_cast<uint32_t>(DivideRoundingUp(bothLayers, 2 * kBlocksPerWrite)) * kBlocksPerWrite;
 }
 
+/// Whether layer 1 has room for the blocks beyond the split: it runs back along layer 0, and on an
+/// HD DVD-R it is the shorter by its offset.
+bool LayerOneHolds(uint32_t totalBlocks, uint32_t split, bool hdDvd) {
+    const int64_t beyond = int64_t{totalBlocks} - split;
+    return beyond <= 0 || beyond <= int64_t{split} - (hdDvd ? kHdDvdLayerOffset : 0);
+}
+
 uint32_t MovedIntoRange(uint32_t split, uint32_t largest, bool hdDvd) {
     if (!hdDvd)
         return std::max(split, kSmallestDvdSplit);
@@ -35,14 +42,20 @@ HRESULT NegotiateLayerSplit(const DvdJob& job, uint32_t totalBlocks) {
     RETURN_IF_FAILED(Borrow(&job.session, session));
     uint32_t split = ADDRESS_NOT_VALID;
     RETURN_IF_FAILED(session->GetDLSplitPoint(&split));
-    if (split == ADDRESS_NOT_VALID)
+    const bool given = split != ADDRESS_NOT_VALID;
+    if (!given)
         split = ComputedSplit(totalBlocks, hdDvd);
 
     IQVDeviceAction5& layers = *job.drive.action5;
     uint32_t current = 0;
     uint32_t fixed = 0;
     RETURN_IF_FAILED(layers.GetLayerSplitAddress(&current, &fixed, 0));
-    if (fixed || SUCCEEDED(layers.SetLayerSplitAddress(split, 0)))
+    if (fixed)
+        return S_OK;
+    // A drive takes such a split, and the burn would fail where layer 1 ends.
+    if (given && !LayerOneHolds(totalBlocks, split, hdDvd))
+        return Fail(E_INVALIDARG);
+    if (SUCCEEDED(layers.SetLayerSplitAddress(split, 0)))
         return S_OK;
     // Only a drive that objects to the value is offered another: a video's layer break belongs where it is.
     if (job.drive->GetSenseKey() == kSenseIllegalRequest)

@@ -153,6 +153,35 @@ TEST_F(DvdFailure, ASourceThatFailsOrEndsEarlyFailsTheBurn) {
     }
 }
 
+TEST_F(DvdFailure, RefusesALayerSplitThatLeavesLayerOneTooMuch) {
+    constexpr uint32_t kBlocks = 20'000;
+    // Layer 1 runs back along layer 0; on an HD DVD-R it is 13,056 blocks the shorter.
+    const struct {
+        sim::MediumKind kind;
+        uint32_t split;
+        HRESULT result;
+    } cases[] = {
+        {DvdPlusRDl, 9'984, E_INVALIDARG},
+        {DvdPlusRDl, 10'000, S_OK},
+        {HdDvdRDl, 16'512, E_INVALIDARG},
+        {HdDvdRDl, 16'544, S_OK},
+    };
+    AddTrack(kBlocks);
+    for (const auto& [kind, split, result] : cases) {
+        SCOPED_TRACE(split);
+        As<IQVTrackMgrEx>(m_session)->SetDLSplitPoint(split);
+        const Rig rig(m_library, BlankDisc(kind), sim::RecorderOptions{.discard = true});
+        EXPECT_EQ(Burn(rig), result) << rig.drive->Refusals();
+        if (SUCCEEDED(result)) {
+            EXPECT_EQ(rig.drive->Disc().layerSplit, static_cast<int32_t>(split));
+        } else {
+            EXPECT_TRUE(rig.drive->Disc().IsBlank());
+            EXPECT_EQ(rig.drive->Count(Opcode::SendDiscStructure), 0u);
+        }
+        EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
 TEST_F(DvdFailure, ASourceThatCannotBeReadLeavesEveryDiscAsItWas) {
     AddTrack(kLongTrack);
     Source().breaksAt = 40 * kBlock;
