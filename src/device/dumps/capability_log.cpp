@@ -2,6 +2,7 @@
 
 #include "device/dumps/report.h"
 #include "device/quirks.h"
+#include "runtime/com/hand_counted.h"
 #include "runtime/component_loader.h"
 #include "runtime/component_versions.h"
 #include "runtime/file_log.h"
@@ -59,6 +60,13 @@ HRESULT LogCapabilitiesOnce(IQVDeviceBase& agent) {
     if (GetPrivateProfileStringA(section.c_str(), key.c_str(), "", mark, sizeof mark, index.c_str()) != 0 ||
         !FileExists(Module().capabilityLog))
         return S_OK;
+    // The dump tries out write parameters, which would undo those of a job that has the drive: its test
+    // write would become a real one. The model is then logged another time.
+    IQVDeviceBase5* busyMark = nullptr;
+    RETURN_IF_FAILED(Borrow(&agent, busyMark));
+    if (FAILED(busyMark->Ex_CheckAndSetDeviceBusyState()))
+        return S_OK;
+    const ScopeExit clear([&] { busyMark->Ex_ClearDeviceBusyState(); });
     RETURN_IF_FAILED(WriteCapabilities(agent, model));
     WritePrivateProfileStringA(section.c_str(), key.c_str(), key.c_str(), index.c_str());
     return S_OK;

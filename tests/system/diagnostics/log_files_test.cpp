@@ -83,6 +83,34 @@ TEST(LogFiles, TheTargetDumpLeavesAnotherJobsDriveAlone) {
     }
 }
 
+TEST(LogFiles, TheCapabilityLogWaitsForADriveThatIsBusy) {
+    const Installation folder;
+    folder.Write("DCAPLOG.TXT", "");
+    const std::string index = folder.Write("DDevIDX.TXT", "");
+    const Library library(folder.ModulePath());
+    const auto drive = std::make_shared<sim::Recorder>(sim::BlankDisc(MediumKind::CdR));
+    const auto otherJob = As<IQVDeviceBase5>(host::CreateDeviceObject(drive, "R:"));
+    const auto createAgent = [&] {
+        ComPtr<IQVDeviceBase> agent;
+        return library.Create<XOVIDeviceMgr>(CLSID_OVXBurnCom)
+            ->CreateDeviceAgent(host::CreateDeviceObject(drive, "R:").Get(), agent.GetAddressOf());
+    };
+
+    Require(otherJob->Ex_CheckAndSetDeviceBusyState());
+    EXPECT_EQ(createAgent(), S_OK);
+    EXPECT_EQ(drive->Count(sim::Opcode::ModeSelect10), 0u);
+    EXPECT_EQ(LoadText(folder.Path("DCAPLOG.TXT")), "");
+    EXPECT_EQ(LoadText(index), "");
+
+    otherJob->Ex_ClearDeviceBusyState();
+    EXPECT_EQ(createAgent(), S_OK);
+    EXPECT_GT(drive->Count(sim::Opcode::ModeSelect10), 0u);
+    EXPECT_THAT(LoadText(index), HasSubstr("[TESSALY]"));
+    // The dump gave the drive back to other jobs.
+    EXPECT_EQ(otherJob->Ex_CheckAndSetDeviceBusyState(), S_OK);
+    otherJob->Ex_ClearDeviceBusyState();
+}
+
 TEST(LogFiles, NoneAppearsUnaskedAndTheCapabilityLogNeedsBoth) {
     for (const std::string present : {"DCAPLOG.TXT", "DDevIDX.TXT"}) {
         const Installation folder;
