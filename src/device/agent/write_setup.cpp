@@ -11,8 +11,9 @@ constexpr uint8_t kCdLinkBlocks = 7;
 
 /// The feature that says whether the drive can simulate this kind of writing; none if no drive can.
 std::optional<Feature> FeatureOfTestWrite(uint32_t discInfo, uint8_t writeType) {
-    constexpr uint32_t kSequentialDvd = DISCINFO_DVDR | DISCINFO_DVDDASHRW_RESTRICTED_OVERWRITE |
-                                        DISCINFO_DVDDASHRW_SEQUENTIAL_WRITE | DISCINFO_DVDPLUSR;
+    // MMC offers test writing on DVD-R and sequential DVD-RW only: DVD+R and restricted overwrite have
+    // no such mode.
+    constexpr uint32_t kSequentialDvd = DISCINFO_DVDR | DISCINFO_DVDDASHRW_SEQUENTIAL_WRITE;
     if (discInfo & DISCINFO_ANY_CD) {
         if (writeType == kWriteTypeSao)
             return Feature::CdMastering;

@@ -95,10 +95,12 @@ TEST_F(WriteParameters, TestWritingIsSwitchedOffWhereItWouldNotBeATest) {
         MediumKind kind;
         uint8_t method;
         bool driveCan, stays;
-    } cases[] = {{MediumKind::CdR, 1, true, true},    {MediumKind::CdR, 2, true, true},
-                 {MediumKind::CdR, 3, true, false},   {MediumKind::CdR, 1, false, false},
-                 {MediumKind::CdR, 2, false, false},  {MediumKind::DvdR, 2, true, true},
-                 {MediumKind::DvdR, 0, false, false}, {MediumKind::DvdPlusRw, 0, true, false},
+    } cases[] = {{MediumKind::CdR, 1, true, true},        {MediumKind::CdR, 2, true, true},
+                 {MediumKind::CdR, 3, true, false},       {MediumKind::CdR, 1, false, false},
+                 {MediumKind::CdR, 2, false, false},      {MediumKind::DvdR, 2, true, true},
+                 {MediumKind::DvdR, 0, false, false},     {MediumKind::DvdRwSequential, 0, true, true},
+                 {MediumKind::DvdPlusRw, 0, true, false}, {MediumKind::DvdPlusR, 0, true, false},
+                 {MediumKind::DvdPlusR, 2, true, false},  {MediumKind::DvdRwRestricted, 0, true, false},
                  {MediumKind::BdR, 0, true, false}};
     for (const auto& row : cases) {
         SCOPED_TRACE(&row - cases);
