@@ -148,6 +148,29 @@ TEST(CdFailure, ARefusedWriteAnywhereFailsTheBurnEvenWhenTheDeviceNamesNoError) 
     }
 }
 
+TEST(CdFailure, ARefusedWritePageIsARefusalEvenWhenTheDeviceNamesNoError) {
+    for (const bool refusesEveryPage : {false, true}) {
+        SCOPED_TRACE(refusesEveryPage);
+        CdBench bench(Mode::Dao);
+        bench.AddSource(BLOCKTYPE_AUDIO, 300);
+        TactfulDevice device(bench.factory, bench.rig);
+        if (refusesEveryPage)
+            bench.Drive().FailOpcode(Opcode::ModeSelect10, sim::kForGood);
+        else
+            bench.Drive().Options().refusedWriteTypes = {WriteType::SessionAtOnce, WriteType::Raw};
+        const HRESULT result = bench.factory->Burn(bench.session, device.agent, nullptr, 0, 0);
+        if (refusesEveryPage) {
+            EXPECT_TRUE(FAILED(result));
+            EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+        } else {
+            EXPECT_EQ(result, S_OK);
+            EXPECT_EQ(bench.Attempts().back(), "TAO");
+            EXPECT_TRUE(bench.HoldsSession());
+        }
+        EXPECT_TRUE(bench.IsHandedBack());
+    }
+}
+
 TEST(CdFailure, FlushesClosesAndTheEjectSayWhenTheyAreRefused) {
     constexpr uint32_t kStrict = BURNOPTION_FAIL_ON_FLUSH | BURNOPTION_FAIL_ON_CDTEXT;
     const struct {

@@ -116,6 +116,22 @@ TEST_F(DvdFailure, ARefusedWriteFailsEvenWhenTheDeviceNamesNoError) {
     }
 }
 
+TEST_F(DvdFailure, ARefusedLayerSplitOrFormatFailsEvenWhenTheDeviceNamesNoError) {
+    AddTrack(129);
+    As<IQVTrackMgrEx>(m_session)->SetDLSplitPoint(2'000'000);
+    const std::pair<sim::MediumKind, Opcode> rows[] = {
+        {DvdPlusRDl, Opcode::SendDiscStructure}, {BdRe, Opcode::FormatUnit}, {DvdPlusRw, Opcode::FormatUnit}};
+    for (const auto& [kind, opcode] : rows) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(kind));
+        const Rig rig(m_library, BlankDisc(kind));
+        const TactfulDevice device(m_factory, rig);
+        rig.drive->FailOpcode(opcode, sim::kForGood);
+        EXPECT_TRUE(FAILED(m_factory->Burn(m_session, device.agent, nullptr, 0, 0)));
+        EXPECT_EQ(rig.drive->Count(Opcode::Write10), 0u);
+        EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
 TEST_F(DvdFailure, NothingIsWrittenAfterAFormatThatBeganWellAndEndedBadly) {
     AddTrack(40);
     for (const sim::MediumKind kind : {BdRe, HdDvdRw, DvdPlusRw}) {
