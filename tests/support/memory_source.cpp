@@ -1,6 +1,7 @@
 #include "support/memory_source.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace tessaly::test {
 
@@ -20,6 +21,7 @@ HRESULT MemorySource::Close() {
 }
 
 HRESULT MemorySource::Read(uint8_t* buffer, uint32_t count, uint32_t* read) {
+    std::this_thread::sleep_for(readTime);
     const uint64_t end = std::min({m_position + count, breaksAt, uint64_t{content.size()}});
     const uint64_t size = open && end > m_position ? end - m_position : 0;
     if (read)

@@ -4,6 +4,8 @@
 #include "tessaly/data_source.h"
 #include "tessaly/host/com_object.h"
 
+#include <chrono>
+
 namespace tessaly::test {
 
 /// A host's own data source, which can break. It lives on the stack and must outlive its track.
@@ -31,6 +33,8 @@ public:
     /// From this byte on, a read delivers nothing and gives `resultAtBreak`.
     uint64_t breaksAt = UINT64_MAX;
     HRESULT resultAtBreak = S_OK;
+    /// How long every read takes, as on a slow network share.
+    std::chrono::milliseconds readTime{0};
     uint64_t bytesRead = 0;
     bool open = false;
 

@@ -112,6 +112,26 @@ TEST(CdFailure, ASourceThatFailsOrEndsEarlyFailsTheBurn) {
     }
 }
 
+TEST(CdFailure, ASourceThatFailsWakesTheWriterAtOnce) {
+    using namespace std::chrono_literals;
+    // These read ahead on a thread of their own, while the writer waits up to 12 minutes for a block.
+    for (const Mode mode : {Mode::Dao, Mode::Raw}) {
+        for (const auto readTime : {0ms, 100ms}) {
+            SCOPED_TRACE(testing::Message() << NameOf(mode) << " " << readTime.count());
+            CdBench bench(mode);
+            MemorySource& source = bench.AddSource(BLOCKTYPE_AUDIO, 300);
+            // A slow source fails at its third read, when the writer has long run dry.
+            source.breaksAt = readTime == 0ms ? 0 : 2 * 27 * 2352;
+            source.resultAtBreak = E_READ_FAILED;
+            source.readTime = readTime;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(bench.Burn(), E_READ_FAILED);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+            EXPECT_TRUE(bench.IsHandedBack());
+        }
+    }
+}
+
 TEST(CdFailure, ASourceThatOutgrowsItsCueSheetFailsTheBurn) {
     CdBench bench(Mode::Dao);
     MemorySource& source = bench.AddSource(BLOCKTYPE_MODE1, 20);
