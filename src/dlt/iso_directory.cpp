@@ -14,6 +14,14 @@ constexpr size_t kDataLengthAt = 10;
 constexpr size_t kNameLengthAt = 32;
 constexpr size_t kNameAt = 33;
 
+// IEEE P1281: an entry starts with a signature of two letters, its length and its version. The XA
+// attributes of a record carry their signature at bytes 6 and 7.
+constexpr size_t kSuspLengthAt = 2;
+constexpr size_t kSuspVersionAt = 3;
+constexpr size_t kSuspHeaderSize = 4;
+constexpr uint8_t kSuspVersion = 1;
+constexpr size_t kXaSignatureAt = 6;
+
 constexpr uint32_t kHighestTitleSet = 99;
 // 99 title sets of 12 files each fill about 30 sectors.
 constexpr uint32_t kLongestDirectory = 160;
@@ -32,6 +40,18 @@ std::string UpperCase(std::string text) {
 
 size_t Even(size_t length) {
     return length + length % 2;
+}
+
+bool IsLetter(uint8_t character) {
+    return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
+}
+
+SystemUse KindOfSystemUse(ByteView area) {
+    const size_t length = area.U8(kSuspLengthAt);
+    if (IsLetter(area.U8(0)) && IsLetter(area.U8(1)) && length >= kSuspHeaderSize && area.Has(0, length) &&
+        area.U8(kSuspVersionAt) == kSuspVersion)
+        return SystemUse::Susp;
+    return area.Matches(kXaSignatureAt, "XA") ? SystemUse::Xa : SystemUse::Free;
 }
 
 } // namespace
@@ -83,7 +103,8 @@ std::vector<DirectoryRecord> ReadDirectorySector(ByteView sector) {
         records.push_back({.name = UpperCase(record.Text(kNameAt, nameLength)),
                            .sectors = {record.Le32(kExtentAt), record.Le32(kDataLengthAt) / kDvdSectorSize},
                            .systemUseAt = at + systemUse,
-                           .systemUseSize = record.Size() - systemUse});
+                           .systemUseSize = record.Size() - systemUse,
+                           .systemUse = KindOfSystemUse(record.Sub(systemUse))});
     }
     return records;
 }

@@ -18,12 +18,22 @@ struct PathTablePlace {
     uint32_t size;
 };
 
+/// What another standard keeps in a system-use area.
+enum class SystemUse {
+    Free,
+    /// SUSP entries (IEEE P1281), as of Rock Ridge.
+    Susp,
+    /// CD-ROM XA attributes.
+    Xa,
+};
+
 struct DirectoryRecord {
     std::string name; ///< in upper case
     SectorRange sectors;
     /// Where the system-use area lies in the directory's sector. Most records have none.
     size_t systemUseAt;
     size_t systemUseSize;
+    SystemUse systemUse;
 
     /// False for "." and "..", and for any other name too short to have an extension.
     bool IsFile() const { return name.size() >= 5; }

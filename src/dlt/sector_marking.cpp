@@ -43,6 +43,14 @@ void CXDltOutput::MarkDirectoryRecords(ByteSpan sector) const {
         std::array<uint8_t, kSectorPrefixSize> marks{};
         if (record.systemUseSize < marks.size())
             continue;
+        // Those entries give the file its name and attributes on many systems.
+        if (record.systemUse != SystemUse::Free) {
+            if (record.IsFile()) {
+                m_log.Detail("File CGMS, %s, left alone for its %s entries", record.name.c_str(),
+                             record.systemUse == SystemUse::Susp ? "SUSP" : "XA");
+            }
+            continue;
+        }
         if (m_job.param.needCss && record.IsFile()) {
             marks[0] = kCopyrighted;
             marks[2] = record.IsInformation() ? 0 : 1;

@@ -159,6 +159,29 @@ TEST_F(TapeContent, DirectoryRecordsAreMarkedOnlyWhereTheyHaveRoom) {
     EXPECT_EQ(area(Master().back().Data(), 2), Hex("000000000000 FFFF 38"));
 }
 
+TEST_F(TapeContent, DirectoryRecordsKeepTheEntriesOfOtherStandards) {
+    // A standard tool made this image with Rock Ridge: each record of VIDEO_TS begins its system-use area
+    // with SUSP entries, which give the files their names and modes on a Linux mount.
+    image = LoadFile(BinFolder() + "rock-ridge.iso");
+    param.region = kDvdVideoRegion;
+    EXPECT_TRUE(SameBytes(Slice(Master().back().Data(), 0, image.size()), image));
+    UseCopyManagement();
+    Bytes marked = image;
+    marked[31 * 2048 + 20] |= 0x10; // the menu's video pack, to be scrambled
+    EXPECT_TRUE(SameBytes(WithoutPrefixes(Master().back().Data(), 32), marked));
+
+    // Records of 62 bytes with 14 for the system: the second holds XA attributes.
+    image = DvdVideoImage(14);
+    std::ranges::copy(std::string_view("XA"), &image[kDirectory + 68 + 62 + 48 + 6]);
+    const auto area = [](const Bytes& plain, size_t record) {
+        return Slice(plain, kDirectory + 68 + 62 * record + 48, 14);
+    };
+    marked = WithoutPrefixes(Master().back().Data(), 100);
+    EXPECT_EQ(area(marked, 0), Hex("B00000000000 FFFFFFFFFFFFFFFF"));
+    EXPECT_EQ(area(marked, 1), area(image, 1));
+    EXPECT_EQ(area(marked, 2), Hex("B00001000000 FFFFFFFFFFFFFFFF"));
+}
+
 TEST_F(TapeContent, FilesListedInLaterSectorsOfTheDirectoryAreMarkedToo) {
     // With such long records the directory takes sectors 21 and 22, and ends with VTS_02_1.VOB.
     image = DvdVideoImage(200);

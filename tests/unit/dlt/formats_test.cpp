@@ -3,6 +3,7 @@
 #include "dlt/video_packs.h"
 #include "dlt/vob_table.h"
 #include "support/dvd_video.h"
+#include "support/image_files.h"
 
 namespace tessaly::test {
 namespace {
@@ -40,6 +41,24 @@ TEST(IsoDirectory, WalksEndAtARecordThatLeavesTheSector) {
     Bytes longName(directory.Span().begin(), directory.Span().end());
     longName[68 + 32] = 16;
     EXPECT_EQ(ReadDirectorySector(longName).size(), 2u);
+}
+
+TEST(IsoDirectory, SystemUseAreasThatBeginWithSuspOrHoldXaAreTold) {
+    const std::pair<const char*, SystemUse> cases[] = {
+        {"5252 05 01 81 000000", SystemUse::Susp}, {"5058 08 01 00000000", SystemUse::Susp},
+        {"7a66 04 01 00000000", SystemUse::Susp},  {"5058 09 01 00000000", SystemUse::Free},
+        {"5252 03 01 81 000000", SystemUse::Free}, {"5252 05 02 81 000000", SystemUse::Free},
+        {"5231 05 01 81 000000", SystemUse::Free}, {"000000000000 5841", SystemUse::Xa},
+        {"FFFFFFFFFFFF 5841", SystemUse::Xa},      {"FFFFFFFFFFFFFFFF", SystemUse::Free},
+    };
+    // Behind "." and ".." come records of 56 bytes, each ending in a system-use area of 8.
+    Bytes directory = Slice(DvdVideoImage(8), 21 * 2048, 2048);
+    for (size_t record = 0; record < std::size(cases); ++record)
+        std::ranges::copy(Hex(cases[record].first), &directory[68 + 56 * record + 48]);
+    const std::vector<DirectoryRecord> records = ReadDirectorySector(directory);
+    ASSERT_EQ(records.size(), 13u);
+    for (size_t record = 0; record < std::size(cases); ++record)
+        EXPECT_EQ(records[2 + record].systemUse, cases[record].second) << cases[record].first;
 }
 
 TEST(VideoPacks, OnlyVideoAudioAndPrivateStream1AreMarkedScrambled) {
