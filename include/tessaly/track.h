@@ -53,7 +53,8 @@ struct IQVTrack : IUnknown {
     /// The first block after the pregap. Every layout sets it.
     virtual void SetStartAddress(uint32_t lba) = 0;
     virtual uint32_t GetStartAddress() = 0;
-    /// In blocks; 0 leaves the choice to the layout.
+    /// In blocks; 0 leaves the choice to the layout, which a host's layout then stores here. A burn's
+    /// layout is its own, and leaves the host's value.
     virtual void SetPregap(uint32_t blocks) = 0;
     virtual uint32_t GetPregap() = 0;
     /// A value kept for the caller.

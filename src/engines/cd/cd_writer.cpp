@@ -42,6 +42,13 @@ HRESULT CdWriter::ListTracks() {
 
 HRESULT CdWriter::RunWithDrive() {
     RETURN_IF_FAILED(ListTracks());
+    // The layout gives the tracks this burn's pregaps; the session keeps the host's.
+    std::vector<uint32_t> pregaps;
+    std::ranges::transform(m_tracks, std::back_inserter(pregaps), &IQVTrack::GetPregap);
+    const ScopeExit restorePregaps([&] {
+        for (size_t index = 0; index < m_tracks.size(); ++index)
+            m_tracks[index]->SetPregap(pregaps[index]);
+    });
     for (IQVTrack* track : m_tracks) {
         if (const uint32_t type = track->GetSubChannelType();
             type != SUBCHANNEL_NONE && (m_traits.subChannels & SubChannelBit(type)) == 0)

@@ -148,6 +148,34 @@ TEST(CdLayout, SessionAtOnceSendsPregapsOfTheirOwnLengthAndKind) {
     }
 }
 
+TEST(CdLayout, TheLayoutOfABurnLeavesTheHostsPregapsAsTheyWere) {
+    for (const Mode mode : {Mode::Tao, Mode::Sao, Mode::SaoWithGapData, Mode::Dao, Mode::Raw}) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(testing::Message() << NameOf(mode) << (fails ? ", failing" : ""));
+            CdBench bench(mode);
+            for (int track = 0; track < 3; ++track)
+                bench.AddSource(BLOCKTYPE_AUDIO, 300);
+            bench.Track(1).SetPregap(40);
+            if (fails)
+                bench.Drive().FailOpcode(Opcode::Write10, 1, sim::sense::kWriteError, 2);
+            EXPECT_EQ(SUCCEEDED(bench.Burn()), !fails) << bench.Drive().Refusals();
+            EXPECT_THAT((std::vector{bench.Track(0).GetPregap(), bench.Track(1).GetPregap(),
+                                     bench.Track(2).GetPregap()}),
+                        ElementsAre(0u, 40u, 0u));
+
+            // The same session, burned again, is laid out as the first time.
+            bench.Drive().Insert(sim::BlankDisc(CdR));
+            bench.Drive().Options().acceptsCueSheet = nullptr;
+            bench.parameters->SetWriteMethod(WRITEMETHOD_DAO);
+            ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+            std::vector<int32_t> starts;
+            std::ranges::transform(bench.Disc().tracks, std::back_inserter(starts),
+                                   &sim::RecordedTrack::start);
+            EXPECT_THAT(starts, ElementsAre(0, 340, 640));
+        }
+    }
+}
+
 TEST(CdLayout, ADriveWithTheQuirkGetsAnIndexZeroInEveryXaTrack) {
     const Installation installation({"quirkbook.dll"});
     installation.Write("OCDCfg.dat", "TESSALY|SIM RECORDER|1.00|3=yes\n");
