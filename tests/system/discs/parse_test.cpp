@@ -36,34 +36,37 @@ protected:
 };
 
 TEST_F(Parse, FindsTracksPausesCodesAndTexts) {
-    const Rig rig(library, AudioCd(), WithTransferSize(16 * 1024));
     {
-        const Manager manager(library, rig);
-        EXPECT_EQ(manager.Tracks(), kAudioTracks);
-        EXPECT_EQ(manager.Kind(), DISCSOURCE_TRACKS);
-        EXPECT_EQ(manager.Isrc(0) + manager.Isrc(1) + manager.Isrc(2), "USABC2400001DEXYZ9912345");
-        EXPECT_EQ(manager.Text(0), "Songs from the Flats");
-        EXPECT_EQ(manager.Text(3), "A Rather Longer Title");
-        EXPECT_EQ(manager.Text(0, kPerformer), "The Waders");
-        EXPECT_TRUE(rig.agent->IsOpen());
-        EXPECT_EQ(Manager(library).basic->OpenDisc(rig.agent, 0), E_DEVICE_BUSY);
-        EXPECT_TRUE(rig.agent->IsOpen());
+        const Rig rig(library, AudioCd(), WithTransferSize(16 * 1024));
+        {
+            const Manager manager(library, rig);
+            EXPECT_EQ(manager.Tracks(), kAudioTracks);
+            EXPECT_EQ(manager.Kind(), DISCSOURCE_TRACKS);
+            EXPECT_EQ(manager.Isrc(0) + manager.Isrc(1) + manager.Isrc(2), "USABC2400001DEXYZ9912345");
+            EXPECT_EQ(manager.Text(0), "Songs from the Flats");
+            EXPECT_EQ(manager.Text(3), "A Rather Longer Title");
+            EXPECT_EQ(manager.Text(0, kPerformer), "The Waders");
+            EXPECT_TRUE(rig.agent->IsOpen());
+            EXPECT_EQ(Manager(library).basic->OpenDisc(rig.agent, 0), E_DEVICE_BUSY);
+            EXPECT_TRUE(rig.agent->IsOpen());
 
-        const auto text = manager.Get<IQVAccess_CDText3>();
-        wchar_t wide[8];
-        char small[8];
-        int32_t size = sizeof small;
-        uint32_t code = 9;
-        EXPECT_EQ(text->GetCDTextItem(0, 0, kTitle, small, &size), E_INVALIDARG);
-        EXPECT_EQ(text->GetCDTextItemW(1, 0, kTitle, wide, &size), E_CDTEXT_DOUBLE_BYTE);
-        EXPECT_EQ(text->GetCDTextItem(4, 0, kTitle, nullptr, nullptr), E_INVALIDARG);
-        EXPECT_EQ(text->GetCDTextItemInfo(0, 8, kTitle, &code), E_INVALIDARG);
-        EXPECT_EQ(text->GetCDTextItem(1, 1, kTitle, small, &size), S_OK);
-        EXPECT_EQ(size, 0);
-        EXPECT_EQ(text->GetCDTextItemInfo(1, 0, kTitle, &code), S_OK);
-        EXPECT_EQ(code, 0u);
+            const auto text = manager.Get<IQVAccess_CDText3>();
+            wchar_t wide[8];
+            char small[8];
+            int32_t size = sizeof small;
+            uint32_t code = 9;
+            EXPECT_EQ(text->GetCDTextItem(0, 0, kTitle, small, &size), E_INVALIDARG);
+            EXPECT_EQ(text->GetCDTextItemW(1, 0, kTitle, wide, &size), E_CDTEXT_DOUBLE_BYTE);
+            EXPECT_EQ(text->GetCDTextItem(4, 0, kTitle, nullptr, nullptr), E_INVALIDARG);
+            EXPECT_EQ(text->GetCDTextItemInfo(0, 8, kTitle, &code), E_INVALIDARG);
+            EXPECT_EQ(text->GetCDTextItem(1, 1, kTitle, small, &size), S_OK);
+            EXPECT_EQ(size, 0);
+            EXPECT_EQ(text->GetCDTextItemInfo(1, 0, kTitle, &code), S_OK);
+            EXPECT_EQ(code, 0u);
+        }
+        EXPECT_TRUE(rig.IsIdle());
     }
-    EXPECT_TRUE(rig.IsIdle());
+    // Neither the manager nor the agent leaves anything behind.
     EXPECT_EQ(library.CanUnloadNow(), S_OK);
 }
 
