@@ -5,8 +5,17 @@
 namespace tessaly {
 namespace {
 
-/// Three seconds, where a track's control bits differ from those of the track before it.
+/// Three seconds before a track whose sectors are of another kind than those of the track before it:
+/// audio, or data of mode 0, 1 or 2. ECMA-130 asks for at least 2 seconds where a data track meets
+/// another kind, and for 3 before a data track that follows one.
 constexpr uint32_t kModeChangePregap = 3 * kFramesPerSecond;
+
+uint8_t SectorModeOf(CXTrack& track) {
+    constexpr uint8_t kAudio = 0xFF;
+    constexpr uint8_t kModes[] = {kAudio, 0, 1, 2, 2, 2, 2, 1, 2};
+    const uint32_t blockType = track.GetBlockType();
+    return blockType < std::size(kModes) ? kModes[blockType] : kAudio;
+}
 
 } // namespace
 
@@ -32,13 +41,13 @@ HRESULT CXTrackManager::GetTrack(int32_t index, IQVTrack** track) {
 }
 
 uint32_t CXTrackManager::DefaultPregap(size_t index, bool firstOnly) const {
-    const uint8_t control = m_tracks[index]->GetControlNibble();
-    const bool wantsGap = (control & CONTROL_DATA) != 0 ? index == 0 && (firstOnly || m_sessionNumber <= 1)
-                                                        : m_pregapLength > 0 && (index == 0 || !firstOnly);
+    if (index > 0 && SectorModeOf(*m_tracks[index]) != SectorModeOf(*m_tracks[index - 1]))
+        return kModeChangePregap;
+    const bool isData = (m_tracks[index]->GetControlNibble() & CONTROL_DATA) != 0;
+    const bool wantsGap = isData ? index == 0 && (firstOnly || m_sessionNumber <= 1)
+                                 : m_pregapLength > 0 && (index == 0 || !firstOnly);
     if (!wantsGap)
         return 0;
-    if (index > 0 && control != m_tracks[index - 1]->GetControlNibble())
-        return kModeChangePregap;
     return m_pregapLength > 0 ? m_pregapLength : kPregapFrames;
 }
 

@@ -135,6 +135,39 @@ TEST(CdLayout, RawWritingRaisesPForThe2SecondsBeforeEachTrack) {
     EXPECT_THAT(edges, ElementsAre(-150, 0, 227, 377, 602, 752, 902));
 }
 
+TEST(CdLayout, ThreeSecondsSeparateTracksOfTwoKinds) {
+    // ECMA-130 has at least 2 seconds where a data track meets another kind, 3 before a data track that
+    // follows one. The cue sheets are those of MMC, with times that count the 2 seconds before LBA 0.
+    const struct {
+        std::vector<uint32_t> blockTypes;
+        const char* cueSheet;
+    } sessions[] = {
+        {{BLOCKTYPE_MODE1, BLOCKTYPE_AUDIO},
+         "41 00 00 14 00 000000  41 01 00 10 00 000000  41 01 01 10 00 000200"
+         "21 02 00 00 00 000719  21 02 01 00 00 000A19  01 AA 01 01 00 000E19"},
+        {{BLOCKTYPE_AUDIO, BLOCKTYPE_MODE1},
+         "01 00 00 01 00 000000  21 01 00 00 00 000000  21 01 01 00 00 000200"
+         "41 02 00 10 00 000719  41 02 01 10 00 000A19  41 AA 01 14 00 000E19"},
+    };
+    for (const auto& [blockTypes, cueSheet] : sessions) {
+        for (const Mode mode : {Mode::Sao, Mode::Dao, Mode::Raw}) {
+            SCOPED_TRACE(testing::Message() << NameOf(mode) << " " << blockTypes[0]);
+            CdBench bench(mode);
+            bench.parameters->SetMultiSessionMode(MS_FINAL);
+            bench.AddSource(blockTypes[0], 400);
+            bench.AddSource(blockTypes[1], 300);
+            ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+            ASSERT_TRUE(bench.HoldsSession());
+            const sim::RecordedTrack& second = bench.Disc().tracks.at(1);
+            EXPECT_EQ(std::pair(second.start, second.pregap), std::pair(625, 225));
+            if (mode == Mode::Dao) {
+                EXPECT_TRUE(
+                    SameBytes(bench.Drive().Log(Opcode::SendCueSheet).back().parameters, Hex(cueSheet)));
+            }
+        }
+    }
+}
+
 TEST(CdLayout, SessionAtOnceSendsPregapsOfTheirOwnLengthAndKind) {
     for (const Mode mode : {Mode::Sao, Mode::SaoWithGapData}) {
         SCOPED_TRACE(NameOf(mode));

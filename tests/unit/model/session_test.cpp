@@ -27,6 +27,7 @@ TEST(SessionLayout, GivesPregapsByKindPlaceAndSettings) {
         {.types = {kData, kData}, .starts = {150, 160}, .pregapLength = 0},
         {.types = {kData}, .starts = {0}, .sessionNumber = 2},
         {.types = {kData, kAudio, kAudio}, .starts = {150, 385, 545}},
+        {.types = {kAudio, kData, kData}, .starts = {150, 385, 395}},
     };
     for (const auto& row : cases) {
         FakeSession fake;
