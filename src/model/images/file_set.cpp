@@ -28,15 +28,27 @@ bool NamesOneFile(const std::string& path) {
     return PathFits(path.size()) && IsPlainFileName(WidePath(FileNameOf(path)));
 }
 
-/// Whether the description belongs to `base`, names all its parts, and leads nowhere else.
+/// Whether the part has the name that the writers give part `index` of the set at `base`.
+bool HasOwnName(const DescribedPart& part, const std::string& base, size_t index) {
+    return CompareStringOrdinal(WidePath(part.name).c_str(), -1,
+                                WidePath(FileNameOf(PartPath(base, index))).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+/// Whether the description makes `base` a set: it names `base` as its first part. Any other is no
+/// description.
+bool DescribesSet(const SetDescription& description, const std::string& base) {
+    return !description.parts.empty() && HasOwnName(description.parts.front(), base, 0);
+}
+
+/// Whether the description names all the parts, each as the writers do, so that it leads to no other file.
 bool IsUsable(const SetDescription& description, const std::string& base) {
-    const std::string folder = FolderOf(base);
-    const auto isSafe = [&folder](const DescribedPart& part) {
-        return IsPlainFileName(WidePath(part.name)) && PathFits(folder.size() + part.name.size());
-    };
-    return description.parts.size() >= std::max(description.totalFiles, 1u) &&
-           std::ranges::all_of(description.parts, isSafe) &&
-           IsSamePath(folder + description.parts.front().name, base);
+    if (description.parts.size() < std::max(description.totalFiles, 1u))
+        return false;
+    for (size_t index = 0; index < description.parts.size(); ++index) {
+        if (!HasOwnName(description.parts[index], base, index) || !PathFits(PartPath(base, index).size()))
+            return false;
+    }
+    return true;
 }
 
 bool AppendPart(const std::string& path, PartList& parts) {
@@ -127,11 +139,11 @@ PartList ListParts(const std::string& base, uint32_t* count) {
     PartList parts;
     if (!NamesOneFile(base))
         return {};
-    if (!FileExists(DescriptionPath(base))) {
+    const SetDescription description = LoadDescription(base);
+    if (!DescribesSet(description, base)) {
         SetOptional(count, AppendPart(base, parts) ? 1 : 0);
         return parts;
     }
-    const SetDescription description = LoadDescription(base);
     SetOptional(count, description.totalFiles);
     if (!IsUsable(description, base))
         return {};
@@ -165,7 +177,7 @@ HRESULT WriteDescription(const std::string& base, std::span<const DescribedPart>
 }
 
 HRESULT DeleteStaleDescription(const std::string& base) {
-    return LoadDescription(base).parts.empty() ? S_OK : DeleteIfPresent(DescriptionPath(base));
+    return DescribesSet(LoadDescription(base), base) ? DeleteIfPresent(DescriptionPath(base)) : S_OK;
 }
 
 HRESULT TransferSet(SetTransfer transfer, const PartList& parts, const std::string& newBase) {
@@ -180,7 +192,7 @@ HRESULT TransferSet(SetTransfer transfer, const PartList& parts, const std::stri
         RETURN_IF_FAILED(TransferParts(transfer, parts, newBase));
     }
     if (transfer == SetTransfer::Move)
-        RETURN_IF_FAILED(DeleteIfPresent(DescriptionPath(base)));
+        RETURN_IF_FAILED(DeleteStaleDescription(base));
     return FileExists(SegmentPath(base)) ? TransferFile(transfer, SegmentPath(base), SegmentPath(newBase))
                                          : S_OK;
 }
@@ -188,23 +200,21 @@ HRESULT TransferSet(SetTransfer transfer, const PartList& parts, const std::stri
 HRESULT DeleteSetFiles(const std::string& base, const PartList& parts) {
     for (const MultiFilePart& part : parts)
         RETURN_IF_FAILED(DeleteIfPresent(part.name));
-    RETURN_IF_FAILED(DeleteIfPresent(DescriptionPath(base)));
+    RETURN_IF_FAILED(DeleteStaleDescription(base));
     return DeleteIfPresent(SegmentPath(base));
 }
 
 HRESULT DeleteDescribedSet(const std::string& base) {
     if (!NamesOneFile(base))
         return Fail(E_INVALIDARG);
-    if (!FileExists(DescriptionPath(base)))
-        return DeleteSetFiles(base, {{base}});
     const SetDescription description = LoadDescription(base);
+    if (!DescribesSet(description, base))
+        return DeleteSetFiles(base, {{base}});
+    if (!IsUsable(description, base))
+        return Fail(E_FILE_OPEN);
     PartList parts;
-    if (description.totalFiles != 0) {
-        if (!IsUsable(description, base))
-            return Fail(E_FILE_OPEN);
-        for (const DescribedPart& part : description.parts)
-            parts.push_back({FolderOf(base) + part.name});
-    }
+    for (const DescribedPart& part : description.parts)
+        parts.push_back({FolderOf(base) + part.name});
     return DeleteSetFiles(base, parts);
 }
 

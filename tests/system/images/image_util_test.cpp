@@ -1,3 +1,4 @@
+#include "tessaly/disc_manager.h"
 #include "tessaly/image_util.h"
 
 #include "support/image_files.h"
@@ -90,9 +91,13 @@ TEST_F(ImageUtil, ADescriptionCannotReachOtherFiles) {
     const std::string victim = outside.Write("victim", Bytes(50));
     const std::string relative =
         "..\\" + std::filesystem::path(outside.Path()).filename().string() + "\\victim";
+    folder.Write("notes.txt", Bytes(50));
+    std::vector<std::string> files = ownFiles;
+    files.push_back("notes.txt");
     const std::pair<std::string, std::string> edits[] = {
         {"=a.iso.002", "=" + relative}, {"=a.iso.002", "=" + victim}, {"=a.iso.002", "=*.002"},
-        {"=a.iso.002", "=.."},          {"=a.iso\r", "=a.iso.001\r"}, {"TOTALFILE=3", "TOTALFILE=4"},
+        {"=a.iso.002", "=.."},          {"=a.iso.002", "=notes.txt"}, {"=a.iso.001", "=A.ISO.002"},
+        {"TOTALFILE=3", "TOTALFILE=4"},
     };
     for (const auto& [from, to] : edits) {
         WriteSet(folder, "a.iso", content, {100, 100, 50});
@@ -100,9 +105,28 @@ TEST_F(ImageUtil, ADescriptionCannotReachOtherFiles) {
         EXPECT_EQ(util->CopyImage(path.c_str(), folder.Path("b").c_str()), E_FILE_OPEN) << to;
         EXPECT_EQ(util->MoveImage(path.c_str(), folder.Path("b").c_str()), E_FILE_OPEN) << to;
         EXPECT_EQ(util->DeleteImage(path.c_str()), E_FILE_OPEN) << to;
-        EXPECT_EQ(FilesIn(folder.Path()), ownFiles) << to;
+        EXPECT_EQ(FilesIn(folder.Path()), files) << to;
         EXPECT_THAT(FilesIn(outside.Path()), ElementsAre("victim")) << to;
     }
+}
+
+TEST_F(ImageUtil, OnlyADescriptionOfTheImageMakesASet) {
+    const TempFolder plain;
+    const Bytes image = Noise(2048 * 40);
+    const std::string iso = plain.Write("x.iso", image);
+    for (const std::string& other : {std::string("Minutes of the meeting\r\n"), LoadText(path + ".000")}) {
+        plain.Write("x.iso.000", other);
+        EXPECT_EQ(Measure(iso), Found(1, static_cast<int64_t>(image.size())));
+        EXPECT_EQ(library.Create<IQVDiscManager3>(CLSID_OVXDiscManager)->OpenImageFile(iso.c_str(), 0, 0),
+                  S_OK);
+        EXPECT_EQ(util->CopyImage(iso.c_str(), plain.Path("y.iso").c_str()), S_OK);
+        EXPECT_EQ(util->MoveImage(plain.Path("y.iso").c_str(), plain.Path("z.iso").c_str()), S_OK);
+        EXPECT_THAT(FilesIn(plain.Path()), ElementsAre("x.iso", "x.iso.000", "z.iso"));
+        EXPECT_EQ(LoadFile(plain.Path("z.iso")), image);
+        std::filesystem::remove(plain.Path("z.iso"));
+    }
+    EXPECT_EQ(util->DeleteImage(iso.c_str()), S_OK);
+    EXPECT_THAT(FilesIn(plain.Path()), ElementsAre("x.iso.000"));
 }
 
 } // namespace
