@@ -122,15 +122,15 @@ HRESULT CXDiscManagerBase::CreateCopySource(int32_t index, Ref<IQVDataSource>& s
 HRESULT CXDiscManagerBase::EstimateCopySize(uint32_t copyFlags, IQVDeviceBase* target,
                                             const char* /*workingFolder*/, uint32_t* capacity,
                                             uint32_t* neededBlocks, void** workData) {
-    uint32_t needed = 0;
+    uint64_t needed = 0;
     uint32_t freeBlocks = 0;
     const ScopeExit report([&] {
-        SetOptional(neededBlocks, needed);
+        SetOptional(neededBlocks, static_cast<uint32_t>(std::min<uint64_t>(needed, UINT32_MAX)));
         SetOptional(capacity, freeBlocks);
         SetOptional(workData, nullptr);
     });
     for (const TrackRecord& track : m_source.tracks)
-        needed += track.length + track.pregap;
+        needed += uint64_t{track.length} + track.pregap;
     if (!target)
         return S_OK;
 

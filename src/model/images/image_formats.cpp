@@ -46,6 +46,10 @@ constexpr size_t kLongestItem = 1024;
 constexpr uint64_t kFewestIsoBlocks = 16;
 /// MMC numbers tracks and sessions with 16 bits.
 constexpr uint32_t kMostTracks = 0xFFFF;
+/// No CD time code reaches beyond 99:59:74, and no disc of 2048-byte blocks holds more than a BD of four
+/// layers.
+constexpr uint64_t kMostCdBlocks = uint64_t{100} * kFramesPerMinute;
+constexpr uint64_t kMostDiscBlocks = 62'500'864;
 
 bool HasMagic(ByteView head, std::string_view magic) {
     return EqualsIgnoringCase(head.Text(0, magic.size()), magic);
@@ -223,11 +227,15 @@ HRESULT DecodeIso(ByteView head, uint64_t fileSize, DiscImage& image) {
     return S_OK;
 }
 
+/// Refuses tracks that the file does not hold, or that would not fit on any disc of the image's kind.
 HRESULT CheckTracks(const DiscImage& image, uint64_t fileSize) {
+    const uint64_t mostBlocks = image.source.IsDvdFamily() ? kMostDiscBlocks : kMostCdBlocks;
     uint64_t end = image.dataOffset;
+    uint64_t blocks = 0;
     for (const TrackRecord& track : image.source.tracks) {
         end += uint64_t{RecordedBlocks(track)} * image.blockSize;
-        if (end > fileSize || track.kind > BLOCKTYPE_MODE2_RAW)
+        blocks += uint64_t{track.pregap} + track.length;
+        if (end > fileSize || blocks > mostBlocks || track.kind > BLOCKTYPE_MODE2_RAW)
             return Fail(E_IMAGE_INVALID);
     }
     return S_OK;

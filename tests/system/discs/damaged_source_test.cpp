@@ -100,5 +100,27 @@ TEST_P(DamagedImage, IsRefusedOrCopiedWithAllItsSound) {
 
 INSTANTIATE_TEST_SUITE_P(, DamagedImage, testing::Values(0, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF));
 
+TEST(OutsizedImage, IsRefusedBeforeItIsCopied) {
+    const Library library;
+    const TempFolder folder;
+    const auto open = [&](uint32_t pregap, uint32_t length) {
+        IxbFile image{
+            .tracks = {{.length = 300},
+                       {.start = 300, .length = length, .number = 2, .pregap = pregap, .nextWritable = 600}},
+            .data = Noise(600 * 2352)};
+        const Manager manager(library);
+        uint32_t needed = 0;
+        const HRESULT result = manager.Get<IQVDiscManager3>()->OpenImageFile(
+            folder.Write("image.ixb", image.Build()).c_str(), 0, 0);
+        manager.Get<IQVDiscManager4>()->EstimateCopySize(nullptr, nullptr, &needed, 0);
+        return std::pair(result, needed);
+    };
+    EXPECT_EQ(open(150, 300), std::pair(S_OK, 750u));
+    // A CD holds 100 minutes at the most.
+    EXPECT_EQ(open(450'000 - 600, 300), std::pair(S_OK, 450'000u));
+    for (const auto& [pregap, length] : {std::pair(450'000u - 599, 300u), {0xFFFFFFFF, 300}, {0, 0xFFFFFFFF}})
+        EXPECT_EQ(open(pregap, length).first, E_IMAGE_INVALID) << pregap << " " << length;
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -116,6 +116,10 @@ TEST(ImageFormats, IxbValuesThatDoNotFitTheFileAreRefused) {
         {"item length", 264, 1025, E_IMAGE_INVALID},
         {"one block too many", lastRecord + 26, 504, E_IMAGE_INVALID},
         {"end before start", lastRecord + 26, 499, E_IMAGE_INVALID},
+        {"a pregap that wraps", lastRecord + 22, 0xFFFFFFFF, E_IMAGE_INVALID},
+        {"more than 100 minutes", lastRecord + 22, 450'000 - 2 - 150 - 89, E_IMAGE_INVALID},
+        {"just 100 minutes", lastRecord + 22, 450'000 - 2 - 150 - 90, S_OK},
+        {"a length that wraps", lastRecord + 10, 0xFFFFFFFF, E_IMAGE_INVALID},
     };
     DiscImage image;
     for (const auto& damage : cases) {
