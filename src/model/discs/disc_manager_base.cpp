@@ -111,7 +111,7 @@ HRESULT CXDiscManagerBase::SelectTracks(const CopyJob& job, std::vector<int32_t>
         return Fail(E_INVALIDARG);
     positions.assign(job.selection, job.selection + job.selectionCount);
     const bool valid = std::ranges::all_of(positions, [this](int32_t index) { return HasTrack(index); });
-    return valid ? S_OK : Fail(E_INVALIDARG);
+    return valid && !positions.empty() ? S_OK : Fail(E_INVALIDARG);
 }
 
 HRESULT CXDiscManagerBase::CreateCopySource(int32_t index, Ref<IQVDataSource>& source) {

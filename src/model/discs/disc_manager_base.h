@@ -82,7 +82,7 @@ protected:
 
     bool HasTrack(int32_t index) const { return index >= 0 && index < GetTrackCount(); }
     const TrackRecord& Track(int32_t index) const { return m_source.tracks.at(static_cast<size_t>(index)); }
-    /// The positions that a job names. E_INVALIDARG when one is not a track's, or the count is negative.
+    /// The positions that a job names. E_INVALIDARG when one is not a track's, or when there are none.
     HRESULT SelectTracks(const CopyJob& job, std::vector<int32_t>& positions) const;
     /// `CreateTrackSource` with pieces of the source drive's transfer size.
     HRESULT CreateCopySource(int32_t index, Ref<IQVDataSource>& source);

@@ -71,8 +71,6 @@ public:
         RETURN_IF_FAILED(CreateComponent(CLSID_OVXBurnCom, m_sessions));
         std::vector<int32_t> positions;
         RETURN_IF_FAILED(m_manager.SelectTracks(m_job, positions));
-        if (positions.empty())
-            return Fail(E_INVALIDARG);
         m_total = positions.size();
         m_wholeDisc = std::cmp_equal(positions.size(), m_manager.GetTrackCount()) &&
                       std::ranges::adjacent_find(positions, std::greater_equal{}) == positions.end();

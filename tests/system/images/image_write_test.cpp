@@ -243,6 +243,10 @@ TEST_F(ImageTest, TheLogTellsOfImagesAndTakesAnySelection) {
         const Bytes selection(2000, 200);
         EXPECT_EQ(manager->WriteDiscImage(path.c_str(), selection.data(), 2000, nullptr, nullptr, 0, 0),
                   E_INVALIDARG);
+        EXPECT_EQ(manager->WriteDiscImage(path.c_str(), selection.data(), 0, nullptr, nullptr, 0, 0),
+                  E_INVALIDARG)
+            << "an image of no tracks could not be opened";
+        EXPECT_FALSE(std::filesystem::exists(path));
     }
     for (const char* line : {"$$ Unrecognized disc image found!", "a%s.ixa", "$$ .IXA (Orvane CD disc image)",
                              "[200] [200] ", "End of write to disc image: Error Code (0x80070057)"})
