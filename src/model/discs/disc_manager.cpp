@@ -24,6 +24,9 @@ HRESULT CreateDriveSource(IQVDeviceBase* recorder, const DriveRange& range, uint
     return S_OK;
 }
 
+/// ECMA-130 numbers the tracks of a CD from 1 to 99.
+constexpr uint32_t kMostCdTracks = 99;
+
 /// Only the disc information counts a DVD's tracks, and without it the agent says 1. That suits a drive
 /// that lacks the command; from a broken one it would give a copy without the other tracks.
 HRESULT ConfirmTrackCount(IQVDeviceBase& drive) {
@@ -147,6 +150,11 @@ HRESULT CXDiscManager::ReadLayout(uint32_t parseFlags) {
     RETURN_IF_FAILED(m_drive.info->GetDiscLayout(&m_source.trackCount, &m_source.sessionCount, &m_leadOut));
     if (!m_source.IsCd())
         RETURN_IF_FAILED(ConfirmTrackCount(*m_drive));
+    else if (m_source.trackCount > kMostCdTracks) {
+        LogLine({}, "The drive claims %u tracks, of which a CD can have %u", m_source.trackCount,
+                kMostCdTracks);
+        m_source.trackCount = kMostCdTracks;
+    }
     return static_cast<int32_t>(m_source.trackCount) < 1 && !IsPacketWritten() ? Fail(E_DISC_EMPTY) : S_OK;
 }
 

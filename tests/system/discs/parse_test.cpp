@@ -138,6 +138,23 @@ TEST_F(Parse, UsesWhateverTheDriveOffers) {
     EXPECT_EQ(Manager(library).basic->OpenDisc(blind.agent, 0), E_READ_FAILED);
 }
 
+TEST_F(Parse, AsksOnlyForTracksThatACdCanHave) {
+    SinkRecord log;
+    const auto mechanism = library.Create<IQVLogMechanism>(CLSID_IQVShareLog);
+    Require(mechanism->AttachSink(&log, 0));
+    const Rig rig(library, AudioCd());
+    rig.drive->FailOpcode(Opcode::ReadToc, sim::kForGood, sim::sense::kInvalidFieldInCdb);
+    rig.drive->SetTamper([](const host::Command& command, host::Reply& reply) {
+        // The last track's number, in the low and the high byte.
+        if (Opcode{command.cdb[0]} == Opcode::ReadDiscInformation && reply.transferred > 11)
+            command.data[6] = command.data[11] = 0xFF;
+    });
+    EXPECT_EQ(Manager(library, rig).Tracks(), kAudioTracks);
+    EXPECT_LT(rig.drive->Count(Opcode::ReadTrackInformation), 300u);
+    mechanism->AttachSink(nullptr, 0);
+    EXPECT_THAT(log.Text(), HasSubstr("The drive claims 65535 tracks, of which a CD can have 99"));
+}
+
 TEST_F(Parse, ThePlainTableOfContentsIsTheLastResort) {
     const auto onlyPlainToc = [](Opcode opcode, sim::ByteSpan cdb) {
         const bool asTime = (cdb[1] & 0x02) != 0;
