@@ -60,7 +60,9 @@ private:
     void ReadSubChannelCodes();
     std::string ReadSubChannelCode(SubChannelFormat format, uint32_t track);
     HRESULT ReadCDText();
-    /// The clean reply buffer's bytes that one command may ask for, at most `wanted`.
+    /// The reply buffer's bytes that one command may ask for, at most `wanted`.
+    uint32_t ReplyLimit(uint32_t wanted) const;
+    /// The same, with the buffer cleared.
     uint32_t PrepareReply(uint32_t wanted);
 
     // track_lengths.cpp

@@ -35,9 +35,13 @@ std::optional<uint32_t> DetectDataKind(IQVDeviceBase& drive, const TrackRecord& 
 
 } // namespace
 
+uint32_t CXDiscManager::ReplyLimit(uint32_t wanted) const {
+    return std::min({wanted, m_reply.Size(), m_transferSize != 0 ? m_transferSize : wanted});
+}
+
 uint32_t CXDiscManager::PrepareReply(uint32_t wanted) {
     m_reply.Clear();
-    return std::min({wanted, m_reply.Size(), m_transferSize != 0 ? m_transferSize : wanted});
+    return ReplyLimit(wanted);
 }
 
 bool CXDiscManager::ReadToc(bool asTime, uint8_t format, uint8_t track) {
@@ -194,6 +198,13 @@ HRESULT CXDiscManager::ReadCDText() {
     m_source.texts.clear();
     if (!ReadToc(true, kTocFormatCdText, 0) && !ReadToc(false, kTocFormatCdText, 0))
         return Fail(E_NO_CDTEXT);
+    // The command cannot go on where one reply ended, and a text cut short is not the disc's.
+    constexpr uint32_t kLengthFieldSize = 2;
+    const uint32_t length = ByteView(m_reply.Span()).Be16(0) + kLengthFieldSize;
+    if (const uint32_t limit = ReplyLimit(m_reply.Size()); length > limit) {
+        LogLine({}, "CD-Text of %u bytes is left out: the drive moves at most %u at once", length, limit);
+        return Fail(E_CDTEXT_READ);
+    }
     DiscCDText text;
     RETURN_IF_FAILED(DecodeCDText(m_reply.Span(), text));
 

@@ -155,6 +155,25 @@ TEST_F(Parse, AsksOnlyForTracksThatACdCanHave) {
     EXPECT_THAT(log.Text(), HasSubstr("The drive claims 65535 tracks, of which a CD can have 99"));
 }
 
+TEST_F(Parse, KeepsNoCDTextThatTheDriveCannotSendWhole) {
+    // 2003 packs: more than a drive that moves 32 KiB at once can send, less than 64 KiB.
+    std::map<uint8_t, std::vector<std::string>> texts;
+    for (uint8_t type = kTitle; type < kTitle + 6; ++type)
+        texts[type] = std::vector<std::string>(4, std::string(999, static_cast<char>('A' + type - kTitle)));
+    sim::Medium disc = AudioCd();
+    disc.cdTextPacks = sim::MakeCdText(texts);
+    const std::string last(999, 'F');
+
+    EXPECT_EQ(Manager(library, Rig(library, disc, WithTransferSize(64 << 10))).Text(3, kTitle + 5), last);
+    const Rig rig(library, disc, WithTransferSize(32 << 10));
+    char text[CDTEXT_ITEM_SIZE] = {};
+    int32_t size = sizeof text;
+    EXPECT_EQ(Manager(library, rig).Get<IQVAccess_CDText>()->GetCDTextItem(0, 0, kTitle, text, &size),
+              E_NO_CDTEXT);
+    EXPECT_EQ(Manager(library).Get<IQVDiscManager3>()->OpenDisc(rig.agent, OPENOPTION_REQUIRE_CDTEXT, 0),
+              E_CDTEXT_READ);
+}
+
 TEST_F(Parse, ThePlainTableOfContentsIsTheLastResort) {
     const auto onlyPlainToc = [](Opcode opcode, sim::ByteSpan cdb) {
         const bool asTime = (cdb[1] & 0x02) != 0;
