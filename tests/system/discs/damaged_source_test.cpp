@@ -32,7 +32,7 @@ void DamageReplies(const Rig& rig, std::mt19937& random) {
         const bool isBlock = Opcode{command.cdb[0]} == Opcode::ReadCd;
         if (command.direction == host::Direction::In)
             Damage(isBlock ? data.last(std::min<size_t>(data.size(), 96)) : data, random);
-        // The parser asks for every track that is claimed, and 65,535 of them take seconds.
+        // The parser asks a DVD about every track that is claimed, and 65,535 of them take seconds.
         constexpr size_t kLastTrackHighAt = 11;
         if (Opcode{command.cdb[0]} == Opcode::ReadDiscInformation && data.size() > kLastTrackHighAt)
             data[kLastTrackHighAt] = 0;
