@@ -107,7 +107,8 @@ TrackSpace SpaceOf(const Drive& drive, const RecordedTrack& track) {
     if (!IsAppendable(medium))
         return space;
     // Where the host itself writes the first pregap, the next writable address is the pregap's.
-    const bool atOnce = drive.Parameters().writeType >= WriteType::SessionAtOnce && !medium.HasOpenSession();
+    const bool atOnce = drive.Parameters().writeType >= WriteType::SessionAtOnce &&
+                        !medium.HasOpenSession() && !drive.options.atOnceNextWritableAtIndex1;
     space.nextWritable = track.NextWritable() - (atOnce ? track.pregap : 0);
     space.free = end - track.NextWritable();
     return space;

@@ -40,6 +40,9 @@ struct RecorderOptions {
     /// The sub-channel forms that READ CD delivers.
     bool readsRawSubChannel = true;
     bool readsFormattedQ = true;
+    /// For a session that is written at once, the invisible track's next writable address is that of
+    /// its index 1, as for track-at-once, and not that of its pregap. Drives differ in this.
+    bool atOnceNextWritableAtIndex1 = false;
     /// SEND DISC STRUCTURE refuses a smaller layer 0.
     int32_t smallestLayerSplit = 0;
 

@@ -1,5 +1,6 @@
 #include "engines/cd/cd_writer.h"
 
+#include "device/drive_reader.h"
 #include "runtime/log.h"
 
 namespace tessaly {
@@ -137,6 +138,24 @@ HRESULT CdWriter::RequireNewSession() {
 HRESULT CdWriter::FindFirstTrack(NextTrack& next) const {
     RETURN_IF_FAILED(FindNextTrack(m_drive, m_burn.flags, next));
     return next.lba == 0 && !IsDiscEmpty() ? Fail(E_TRACK_INFO) : S_OK;
+}
+
+HRESULT CdWriter::FindSessionStart(NextTrack& start) const {
+    RETURN_IF_FAILED(FindFirstTrack(start));
+    if (IsDiscEmpty()) {
+        start.lba = -kPregapFrames;
+        return S_OK;
+    }
+    // Drives differ in the next writable address that they give for a session written at once: some
+    // give its first pregap, some its first track. The disc itself says where the pregap goes.
+    DriveReader reader;
+    RETURN_IF_FAILED(reader.Attach(*m_drive));
+    const std::optional<int32_t> next =
+        DecodeSessionPointers(reader.ReadToc(kTocFormatFull, true)).nextAddress;
+    if (!next)
+        return Fail(E_TRACK_INFO);
+    start.lba = *next;
+    return S_OK;
 }
 
 HRESULT CdWriter::Send(ConstByteSpan data, int32_t lba, uint32_t blocks) {

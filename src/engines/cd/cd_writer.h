@@ -82,6 +82,9 @@ protected:
     HRESULT RequireNewSession();
     /// E_TRACK_INFO when the drive does not say where a disc with content goes on.
     HRESULT FindFirstTrack(NextTrack& next) const;
+    /// Where a session written at once begins, with its first pregap: -150 on a blank disc, and else
+    /// the next program area that the B0 pointer of the disc's last session names.
+    HRESULT FindSessionStart(NextTrack& start) const;
 
     HRESULT Send(ConstByteSpan data, int32_t lba, uint32_t blocks);
     /// Reports the progress of a burn in which every track has the same share.

@@ -38,7 +38,7 @@ HRESULT DaoWriter::Write() {
     }));
     m_burn.progress.Enter(kInitializing);
     Calibrate();
-    RETURN_IF_FAILED(FindStart());
+    RETURN_IF_FAILED(FindSessionStart(m_start));
     Log({}, "** Lead in start address = %d, length = %d", m_leadInStart, LeadInLength());
 
     SessionPlan plan;

@@ -40,13 +40,6 @@ HRESULT DiscWriter::BuildCdText() {
     return S_OK;
 }
 
-HRESULT DiscWriter::FindStart() {
-    RETURN_IF_FAILED(FindFirstTrack(m_start));
-    if (m_start.lba == 0)
-        m_start.lba = -kPregapFrames;
-    return S_OK;
-}
-
 uint32_t DiscWriter::DefaultCueForm() const {
     constexpr uint32_t kCueFormTocReady = 0x1;
     return (m_burn.flags & BURNPARAM_WITHTOCREADY) != 0 ? kCueFormTocReady : 0;

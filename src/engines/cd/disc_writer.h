@@ -22,8 +22,6 @@ protected:
     /// Readies the disc and the CD-Text, and has `send` offer the write parameters: with CD-Text first
     /// without a sub-channel, and then with one.
     HRESULT Prepare(const std::function<HRESULT(BOOL hasCdText, uint32_t subChannel)>& send);
-    /// Sets `m_start`.
-    HRESULT FindStart();
     /// Lays the session out from `m_start` and tells what is to be sent for that sheet.
     HRESULT BuildSheet(uint32_t variant, uint32_t cueForm, CueSheet& sheet, SessionPlan& plan) const;
 

@@ -55,7 +55,7 @@ HRESULT RawWriter::Write() {
         return m_drive.action4->PrepareSessionWriteParametersEx(&m_burn.parameters, hasCdText, subChannel,
                                                                 kDataBlockRawPw, FALSE);
     }));
-    RETURN_IF_FAILED(FindStart());
+    RETURN_IF_FAILED(FindSessionStart(m_start));
     SessionPlan plan;
     if (FAILED(_InitEncoder(plan)))
         return Fail(E_FAIL);

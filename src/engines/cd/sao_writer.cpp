@@ -50,19 +50,18 @@ HRESULT SaoWriter::Write() {
 }
 
 HRESULT SaoWriter::SendCueSheet(SessionPlan& plan) {
-    NextTrack next;
-    RETURN_IF_FAILED(FindFirstTrack(next));
-    const int32_t startLba = next.lba - kPregapFrames;
+    NextTrack start;
+    RETURN_IF_FAILED(FindSessionStart(start));
 
     for (const bool hostPregapData : {false, true}) {
         CueSheet sheet(3 * m_tracks.size() + 2);
         uint32_t count = 0;
-        RETURN_IF_FAILED(m_burn.session.GetCueSheet(static_cast<uint32_t>(startLba), sheet.data(), &count,
+        RETURN_IF_FAILED(m_burn.session.GetCueSheet(static_cast<uint32_t>(start.lba), sheet.data(), &count,
                                                     hostPregapData));
         sheet.resize(count);
-        RETURN_IF_FAILED(PlanSession(m_tracks, sheet, startLba, plan));
+        RETURN_IF_FAILED(PlanSession(m_tracks, sheet, start.lba, plan));
         if (!IsDiscEmpty())
-            NumberTracksFrom(next.number, sheet);
+            NumberTracksFrom(start.number, sheet);
         if (OfferCueSheet(m_drive, sheet))
             return S_OK;
     }

@@ -4,26 +4,29 @@ namespace tessaly::test {
 namespace {
 
 TEST(CdSessions, AFurtherSessionGoesOnWithTheTrackNumbersAndHasNoText) {
-    for (const Mode mode : {Mode::Tao, Mode::Dao, Mode::Raw}) {
-        SCOPED_TRACE(NameOf(mode));
-        const Medium before = UsedDisc(Closure::Appendable);
-        CdBench bench(mode, before);
-        bench.AddFile(BLOCKTYPE_MODE1, 310);
-        bench.AddFile(BLOCKTYPE_MODE1, 311);
-        bench.AddTitles({"Too late"});
+    for (const bool atIndex1 : {false, true}) {
+        for (const Mode mode : kMainModes) {
+            SCOPED_TRACE(testing::Message()
+                         << NameOf(mode) << (atIndex1 ? ", next writable at index 1" : ""));
+            const Medium before = UsedDisc(Closure::Appendable);
+            CdBench bench(mode, before, {.atOnceNextWritableAtIndex1 = atIndex1});
+            bench.AddFile(BLOCKTYPE_MODE1, 310);
+            bench.AddFile(BLOCKTYPE_MODE1, 311);
+            bench.AddTitles({"Too late"});
 
-        ASSERT_EQ(bench.Burn(BURNPARAM_DONOTEJECTAFTERBURNING), S_OK) << bench.Drive().Refusals();
+            ASSERT_EQ(bench.Burn(BURNPARAM_DONOTEJECTAFTERBURNING), S_OK) << bench.Drive().Refusals();
 
-        EXPECT_EQ(bench.Attempts().size(), mode == Mode::Raw ? 0u : 1u);
-        ASSERT_TRUE(bench.HoldsSession());
-        EXPECT_EQ(bench.Disc().tracks.at(1).start, before.sessions[0].leadOut + 6750 + 4500 + 150);
-        EXPECT_EQ(bench.Disc().tracks.at(2).number, 3u);
-        EXPECT_EQ(bench.Disc().sessions.size(), 2u);
-        EXPECT_EQ(bench.Disc().finalized, mode == Mode::Raw);
-        EXPECT_TRUE(SameBytes(bench.Disc().TrackData(1), before.TrackData(1)));
-        EXPECT_EQ(bench.Disc().CdText(0), "");
-        EXPECT_FALSE(bench.Drive().IsTrayOpen());
-        EXPECT_TRUE(bench.IsHandedBack());
+            EXPECT_EQ(bench.Attempts().size(), mode == Mode::Raw ? 0u : mode == Mode::Sao ? 2u : 1u);
+            ASSERT_TRUE(bench.HoldsSession());
+            EXPECT_EQ(bench.Disc().tracks.at(1).start, before.sessions[0].leadOut + 6750 + 4500 + 150);
+            EXPECT_EQ(bench.Disc().tracks.at(2).number, 3u);
+            EXPECT_EQ(bench.Disc().sessions.size(), 2u);
+            EXPECT_EQ(bench.Disc().finalized, mode == Mode::Raw);
+            EXPECT_TRUE(SameBytes(bench.Disc().TrackData(1), before.TrackData(1)));
+            EXPECT_EQ(bench.Disc().CdText(0), "");
+            EXPECT_FALSE(bench.Drive().IsTrayOpen());
+            EXPECT_TRUE(bench.IsHandedBack());
+        }
     }
 }
 
