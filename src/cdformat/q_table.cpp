@@ -35,7 +35,8 @@ HRESULT BuildQTable(IQVTrackMgr& session, QTable& table) {
         return Fail(E_INVALID_STATE);
     std::vector<IQVTrack*> tracks(count);
     for (uint32_t index = 0; index < count; ++index)
-        RETURN_IF_FAILED(session.GetTrack(static_cast<int32_t>(index), &tracks[index]));
+        RETURN_IF_FAILED(
+            Required(session.GetTrack(static_cast<int32_t>(index), &tracks[index]), tracks[index]));
     Msf leadOut;
     RETURN_IF_FAILED(GetEndAddress(*tracks.back(), leadOut));
 

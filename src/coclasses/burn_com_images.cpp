@@ -60,15 +60,15 @@ private:
         RETURN_IF_FAILED(m_session.GetTrackCount(&m_record.trackCount));
         for (uint32_t index = 0; index < m_record.trackCount; ++index) {
             IQVTrack* track = nullptr;
-            RETURN_IF_FAILED(m_session.GetTrack(static_cast<int32_t>(index), &track));
-            RETURN_IF_FAILED(track ? AddTrack(*track) : E_FAIL);
+            RETURN_IF_FAILED(Required(m_session.GetTrack(static_cast<int32_t>(index), &track), track));
+            RETURN_IF_FAILED(AddTrack(*track));
         }
         return S_OK;
     }
 
     HRESULT AddTrack(IQVTrack& track) {
         IQVDataSource* source = nullptr;
-        RETURN_IF_FAILED(track.GetDataSource(&source));
+        RETURN_IF_FAILED(Required(track.GetDataSource(&source), source));
         uint64_t size = 0;
         RETURN_IF_FAILED(source->GetSize(&size));
         const uint32_t blockSize = source->GetBlockSize();

@@ -19,6 +19,13 @@ inline HRESULT Record(HRESULT result) {
     return FAILED(result) ? Fail(result) : result;
 }
 
+/// The result of a call that hands out an object, such as a host's `GetTrack`: a success that hands
+/// out none is E_INVALIDARG. `object` is taken by reference, so that it is read after the call.
+template <class Object>
+HRESULT Required(HRESULT result, Object* const& object) {
+    return SUCCEEDED(result) && !object ? Fail(E_INVALIDARG) : result;
+}
+
 /// A result in the type that "%x" prints.
 constexpr unsigned Code(HRESULT result) {
     return static_cast<unsigned>(result);

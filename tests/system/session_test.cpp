@@ -1,3 +1,4 @@
+#include "support/host_session.h"
 #include "support/memory_source.h"
 #include "support/rig.h"
 #include "support/wav_file.h"
@@ -129,6 +130,35 @@ TEST(BurnData, AnEstimateThatCannotBeMadeFails) {
     uint32_t capacity = 1;
     EXPECT_EQ(estimate->EstimateSize(nullptr, rig.agent, &capacity, nullptr, 0), E_DEVICE_BUSY);
     EXPECT_EQ(capacity, 0u);
+}
+
+TEST(BurnData, AHostsSessionThatHandsOutNothingIsRefused) {
+    const Library library;
+    const TempFolder folder;
+    const auto burner = library.Create<XOVIBurnDataMgr>(CLSID_OVXBurnCom);
+    IQVTrackMgr* module = nullptr;
+    Require(burner->CreateBurnData(&module));
+    SourcelessTrack sourceless;
+    HostSession withoutTrack(*module, nullptr);
+    HostSession withoutSource(*module, &sourceless);
+    const std::string image = folder.Path("image.iso");
+
+    for (HostSession* session : {&withoutTrack, &withoutSource}) {
+        SCOPED_TRACE(session == &withoutTrack ? "no track" : "no source");
+        EXPECT_EQ(As<XOVIBurnFactory4>(burner)->WriteImageFile(session, image.c_str(), nullptr, 0, 0,
+                                                               IMAGEOPTION_NO_HEADER),
+                  E_INVALIDARG);
+        for (const sim::MediumKind kind : {sim::MediumKind::CdR, sim::MediumKind::DvdPlusR}) {
+            // The CD engine reads a track's blocks through the track, and never asks for its source.
+            if (kind == sim::MediumKind::CdR && session == &withoutSource)
+                continue;
+            const Rig rig(library, sim::BlankDisc(kind));
+            const HRESULT result =
+                As<XOVIBurnFactory5>(burner)->Burn(session, rig.agent, nullptr, 0, 0, 0, 0, 0, 1);
+            EXPECT_EQ(result, E_INVALIDARG) << static_cast<int>(kind);
+            EXPECT_TRUE(rig.IsIdle());
+        }
+    }
 }
 
 } // namespace

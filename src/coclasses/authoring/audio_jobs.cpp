@@ -22,8 +22,8 @@ HRESULT CloneSource(IQVDataSource& source, IQVDataSource*& clone) {
 HRESULT AddAudioItem(IDvdAudioAuthor& engine, IQVTrackMgr& job, uint32_t index) {
     IQVTrack* track = nullptr;
     DvdAudioItemRecord record;
-    RETURN_IF_FAILED(job.GetTrack(static_cast<int32_t>(index), &track));
-    RETURN_IF_FAILED(track ? track->GetDataSource(&record.content) : E_FAIL);
+    RETURN_IF_FAILED(Required(job.GetTrack(static_cast<int32_t>(index), &track), track));
+    RETURN_IF_FAILED(Required(track->GetDataSource(&record.content), record.content));
     RETURN_IF_FAILED(CloneSource(*record.content, record.secondContent));
     if (record.secondContent)
         record.secondContentKind = DVDAUDIO_SECOND_CONTENT;

@@ -80,7 +80,8 @@ bool HasRWData(IQVTrackMgr& session) {
     session.GetTrackCount(&count);
     for (int32_t index = 0; index < static_cast<int32_t>(count); ++index) {
         IQVTrack* track = nullptr;
-        if (SUCCEEDED(session.GetTrack(index, &track)) && track->GetSubChannelType() != SUBCHANNEL_NONE)
+        if (SUCCEEDED(session.GetTrack(index, &track)) && track &&
+            track->GetSubChannelType() != SUBCHANNEL_NONE)
             return true;
     }
     return false;

@@ -37,7 +37,7 @@ HRESULT CdWriter::ListTracks() {
     RETURN_IF_FAILED(m_burn.session.GetTrackCount(&count));
     m_tracks.resize(count);
     for (int32_t index = 0; IQVTrack * &track : m_tracks)
-        RETURN_IF_FAILED(m_burn.session.GetTrack(index++, &track));
+        RETURN_IF_FAILED(Required(m_burn.session.GetTrack(index++, &track), track));
     return count > 0 ? S_OK : Fail(E_FAIL);
 }
 

@@ -5,7 +5,7 @@ namespace {
 
 HRESULT CountBlocks(IQVTrack& track, uint64_t& blocks) {
     IQVDataSource* source = nullptr;
-    RETURN_IF_FAILED(track.GetDataSource(&source));
+    RETURN_IF_FAILED(Required(track.GetDataSource(&source), source));
     const uint32_t type = source->GetBlockType();
     if (type != BLOCKTYPE_MODE1 && type != BLOCKTYPE_MODE2_FORM1)
         return Fail(E_FAIL);
@@ -22,7 +22,7 @@ HRESULT ListDvdTracks(IQVTrackMgr& session, std::vector<DvdTrack>& tracks) {
     uint64_t total = 0;
     for (uint32_t index = 0; index < count; ++index) {
         IQVTrack* track = nullptr;
-        RETURN_IF_FAILED(session.GetTrack(static_cast<int32_t>(index), &track));
+        RETURN_IF_FAILED(Required(session.GetTrack(static_cast<int32_t>(index), &track), track));
         uint64_t blocks = 0;
         RETURN_IF_FAILED(CountBlocks(*track, blocks));
         // Cut to the width of an address, a huge size could pass for one that fits.

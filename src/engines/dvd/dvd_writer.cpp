@@ -111,7 +111,8 @@ HRESULT DvdWriter::_PrepareWrite() {
     if (m_shared) {
         // The source belongs to the shared reader's thread, so it is not asked for its size.
         m_tracks = {{nullptr, m_shared->TotalBlocks()}};
-        RETURN_IF_FAILED(m_job.session.GetTrack(0, &m_tracks.front().track));
+        RETURN_IF_FAILED(
+            Required(m_job.session.GetTrack(0, &m_tracks.front().track), m_tracks.front().track));
     } else {
         RETURN_IF_FAILED(ListDvdTracks(m_job.session, m_tracks));
     }

@@ -1,6 +1,7 @@
 #include "authoring_test.h"
 #include "host/drive_object.h"
 #include "sim/recorder/discs.h"
+#include "support/host_session.h"
 #include "support/memory_source.h"
 #include "support/rig.h"
 #include "support/wav_file.h"
@@ -233,6 +234,17 @@ TEST_F(AuthoringJob, DvdAudioIsBurnedForRealAfterATestWriteAndMayStayOpen) {
     EXPECT_THAT(Calls("Build("), ElementsAre("Build(W\\~~TmpFdr\\, W\\~~TmpFdr\\)"));
     EXPECT_THAT(Calls("SetSourceFolder"), ElementsAre("SetSourceFolder(W\\~~TmpFdr\\, 1)"));
     EXPECT_TRUE(NothingIsLeft());
+}
+
+TEST_F(AuthoringJob, ADvdAudioJobRefusesAHostsTrackWithoutASource) {
+    SourcelessTrack sourceless;
+    for (IQVTrack* track : {static_cast<IQVTrack*>(nullptr), static_cast<IQVTrack*>(&sourceless)}) {
+        HostSession host(*session, track);
+        EXPECT_EQ(audio->CreateDVDAudioImage(&host, output.Path("audio").c_str(), nullptr,
+                                             work.Path().c_str(), 0, 0, &progress),
+                  E_INVALIDARG);
+        EXPECT_TRUE(NothingIsLeft());
+    }
 }
 
 TEST_F(AuthoringJob, DvdAudioGroupsHold99Items) {
