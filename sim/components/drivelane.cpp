@@ -38,12 +38,12 @@ HRESULT AppendPicture(IKdvdPhotoSet& photos, uint32_t index, Frame frame, Bytes&
 /// One stream for each title.
 HRESULT PullPictures(const DiscLayerResult& project, Frame frame, ICallBack& progress,
                      std::vector<Bytes>& streams) {
-    for (const ComPtr<IKdvdPhotoSet>& photos : project.photoSets) {
+    for (IKdvdPhotoSet* photos : project.photoSets) {
         Bytes& stream = streams.emplace_back();
         uint32_t count = 0;
         photos->GetCount(&count);
         for (uint32_t index = 0; index < count; ++index) {
-            if (const HRESULT result = AppendPicture(*photos.Get(), index, frame, stream); FAILED(result))
+            if (const HRESULT result = AppendPicture(*photos, index, frame, stream); FAILED(result))
                 return result;
         }
         uint32_t cancel = 0;

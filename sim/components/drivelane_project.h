@@ -6,8 +6,9 @@
 #include <vector>
 
 struct DiscLayerResult {
-    /// One for each title.
-    std::vector<tessaly::sim::ComPtr<IKdvdPhotoSet>> photoSets;
+    /// One for each title. They are not counted, as a title may keep them: the caller keeps each set
+    /// until the build is over.
+    std::vector<IKdvdPhotoSet*> photoSets;
     const DiscLayerRecord* discRecord = nullptr;
 };
 

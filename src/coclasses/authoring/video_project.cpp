@@ -102,11 +102,11 @@ HRESULT LabelTitle(DiscLayerTitle& target, const AuthoringTitle& title) {
     return source->SetSource(title.hostObject, 0, 0, 0, 0);
 }
 
-HRESULT AddTitle(IDiscLayerProject& project, const AuthoringParams& params, const AuthoringTitle& title,
+HRESULT AddTitle(VideoProject& project, const AuthoringParams& params, const AuthoringTitle& title,
                  std::span<const std::string>& pages) {
     DiscLayerTitle* target = nullptr;
-    RETURN_IF_FAILED(project.AddTitle(&target, 0));
-    const Ref<CPhotoSet> photos = MakeRef<CPhotoSet>();
+    RETURN_IF_FAILED(project.layers->AddTitle(&target, 0));
+    const Ref<CPhotoSet>& photos = project.photoSets.emplace_back(MakeRef<CPhotoSet>());
     RETURN_IF_FAILED(AddPhotos(*photos, params, title, pages));
     RETURN_IF_FAILED(target->SetPhotoSet(photos.Get(), 0, 0, 0));
     RETURN_IF_FAILED(LabelTitle(*target, title));
@@ -126,7 +126,7 @@ HRESULT COVXBurnCom::CreateTrackPictures(AuthoringParams& params, VideoProject& 
         RETURN_IF_FAILED(WriteMenuPictures(params, workFolder, m_pictureNames));
     auto pages = std::span<const std::string>(m_pictureNames).subspan(ofEarlierJobs);
     for (const AuthoringTitle& title : TitlesOf(params))
-        RETURN_IF_FAILED(AddTitle(*project.layers.Get(), params, title, pages));
+        RETURN_IF_FAILED(AddTitle(project, params, title, pages));
 
     if (params.discKind == AUTHOR_KIND_DVD)
         return S_OK;
