@@ -32,7 +32,8 @@ struct IQVDeviceClient : IUnknown {
     /// A log for this agent alone, which it keeps a reference on; null for none.
     virtual HRESULT SetLogSink(IXLogUtil2* log) = 0;
     /// Both flags go into the write parameters, and are off at first. Sending those switches test writing
-    /// off where the drive cannot simulate, and may switch the underrun protection on.
+    /// off where the drive or the medium cannot simulate (DVD+R and restricted overwrite never can), and
+    /// may switch the underrun protection on.
     virtual void SetTestWrite(uint8_t on) = 0;
     virtual void SetBufferUnderrunFree(uint8_t on) = 0;
     virtual uint8_t GetTestWrite() = 0;
