@@ -1,5 +1,6 @@
 #include "coclasses/burn_com.h"
 
+#include "coclasses/multi_drive_progress.h"
 #include "device/drive_guards.h"
 #include "engines/dvd/block_feed.h"
 #include "engines/dvd/dvd_engine.h"
@@ -21,7 +22,7 @@ struct DriveJob {
 struct CommonJob {
     IQVTrackMgr* session;
     CXBlockCoordinator& coordinator;
-    IKCDRProgress* progress;
+    MultiDriveProgress& progress;
     uint32_t burnFlags;
     uint32_t option;
 };
@@ -51,24 +52,26 @@ HRESULT StartReading(const CommonJob& common, OpenTrack& reading) {
     return reading.Start(track, common.coordinator);
 }
 
-void MultiBurnThreadProc(const CommonJob& common, DriveJob& job) {
+void MultiBurnThreadProc(const CommonJob& common, DriveJob& job, size_t index) {
     const ComApartment apartment;
     job.result = CXDVDBurnEngine().BurnShared(common.session, &common.coordinator, job.consumer, job.agent,
-                                              common.progress, common.burnFlags, common.option);
+                                              common.progress.SinkOf(index), common.burnFlags, common.option);
+    common.progress.Ended(index);
 }
 
 /// Runs a thread for every job that is set up, and returns when all have ended.
 void RunWriters(const CommonJob& common, std::span<DriveJob> jobs) {
     std::vector<std::jthread> writers;
     writers.reserve(jobs.size());
-    for (DriveJob& job : jobs) {
-        if (FAILED(job.result))
-            continue;
-        const HRESULT started = Guard([&] {
-            writers.emplace_back([&common, &job] { MultiBurnThreadProc(common, job); });
+    for (size_t index = 0; index < jobs.size(); ++index) {
+        DriveJob& job = jobs[index];
+        const HRESULT started = FAILED(job.result) ? job.result : Guard([&] {
+            writers.emplace_back([&common, &job, index] { MultiBurnThreadProc(common, job, index); });
             return S_OK;
         });
-        if (FAILED(started)) {
+        if (FAILED(started))
+            common.progress.Ended(index);
+        if (FAILED(started) && SUCCEEDED(job.result)) {
             job.result = Fail(E_OUTOFMEMORY);
             common.coordinator.UnregisterConsumer(job.consumer);
         }
@@ -85,7 +88,8 @@ HRESULT COVXBurnCom::BurnToMultipleDevices(IQVTrackMgr* session, int32_t count, 
     return Guard([&] {
         OpenTrack reading;
         CXBlockCoordinator coordinator;
-        const CommonJob common{session, coordinator, progress, burnFlags, option};
+        MultiDriveProgress drivesProgress(progress, static_cast<size_t>(count));
+        const CommonJob common{session, coordinator, drivesProgress, burnFlags, option};
         std::vector<DriveJob> jobs(static_cast<size_t>(count));
         for (size_t index = 0; index < jobs.size(); ++index) {
             jobs[index].agent = agents[index];

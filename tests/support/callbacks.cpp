@@ -17,12 +17,16 @@ std::string Formatted(const char* format, va_list arguments) {
 HRESULT ProgressRecord::SetStage(uint32_t code) {
     const std::scoped_lock lock(m_lock);
     m_stages.push_back(code);
+    m_steps.push_back({code, {}});
     return S_OK;
 }
 
 HRESULT ProgressRecord::SetProgress(uint32_t percent, uint32_t* cancel) {
     const std::scoped_lock lock(m_lock);
     m_percents.push_back(percent);
+    if (m_steps.empty())
+        m_steps.push_back({0, {}});
+    m_steps.back().percents.push_back(percent);
     if (cancel && m_cancelFrom && percent >= *m_cancelFrom)
         *cancel = 1;
     return S_OK;
@@ -36,6 +40,18 @@ std::vector<uint32_t> ProgressRecord::Stages() const {
 std::vector<uint32_t> ProgressRecord::Percents() const {
     const std::scoped_lock lock(m_lock);
     return m_percents;
+}
+
+std::vector<ProgressRecord::Step> ProgressRecord::Steps() const {
+    const std::scoped_lock lock(m_lock);
+    return m_steps;
+}
+
+void ProgressRecord::Clear() {
+    const std::scoped_lock lock(m_lock);
+    m_stages.clear();
+    m_percents.clear();
+    m_steps.clear();
 }
 
 HRESULT SinkRecord::LogEntry(uint32_t sourceId, uint32_t type, const SYSTEMTIME* time, const char* file,

@@ -24,11 +24,22 @@ public:
     std::vector<uint32_t> Stages() const;
     std::vector<uint32_t> Percents() const;
 
+    struct Step {
+        /// 0 for what came before the first stage.
+        uint32_t stage;
+        std::vector<uint32_t> percents;
+    };
+    /// Each stage with the percentages reported in it, in the order of the calls.
+    std::vector<Step> Steps() const;
+    /// Forgets what it was told.
+    void Clear();
+
 private:
     mutable std::mutex m_lock;
     std::optional<uint32_t> m_cancelFrom;
     std::vector<uint32_t> m_stages;
     std::vector<uint32_t> m_percents;
+    std::vector<Step> m_steps;
 };
 
 /// A sink for the shared log.

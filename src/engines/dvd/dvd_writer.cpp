@@ -118,7 +118,6 @@ HRESULT DvdWriter::_PrepareWrite() {
     }
     for (const DvdTrack& track : m_tracks)
         m_totalBlocks += track.blocks;
-    m_progressTotal = m_totalBlocks;
 
     uint32_t transferSize = 0;
     RETURN_IF_FAILED(m_drive->GetTransferSize(&transferSize));
@@ -175,7 +174,7 @@ HRESULT DvdWriter::WriteLoop(BlockFeed& feed, uint32_t blocks, uint32_t address)
 }
 
 void DvdWriter::ReportProgress() {
-    const auto percent = static_cast<uint32_t>(uint64_t{m_blocksWritten} * 100 / m_progressTotal);
+    const auto percent = static_cast<uint32_t>(uint64_t{m_blocksWritten} * 100 / m_totalBlocks);
     if (m_job.sink)
         m_job.sink->SetProgress(percent, m_shared ? nullptr : &m_cancel);
 }
@@ -185,12 +184,10 @@ HRESULT DvdWriter::CheckCancel() {
 }
 
 void DvdWriter::EnterFinalizing() {
-    const bool test = m_job.test.IsOn();
-    // The timer starts its second phase when it passes the code on.
-    if (m_timerClosesProgress)
-        m_timer->SetStatus(test ? kFinalizing.testCode : kFinalizing.code);
-    const bool direct = m_traits.announcesFinalizing && !m_timerClosesProgress;
-    BurnProgress(direct ? m_job.sink : nullptr, test).Enter(kFinalizing);
+    BurnProgress(m_traits.announcesFinalizing ? m_job.sink : nullptr, m_job.test.IsOn()).Enter(kFinalizing);
+    // Not before: its estimates and the data's own percentages would take turns, and go back.
+    if (m_closingSeconds)
+        m_timer = MakeRef<CThreadProgressTimer>(m_job.sink, *m_closingSeconds);
 }
 
 bool DvdWriter::Flush() {
@@ -230,20 +227,6 @@ HRESULT DvdWriter::CloseSession(uint8_t function) {
 
 uint32_t DvdWriter::Estimate(uint32_t extraKilobytes) const {
     return m_totalBlocks / kBlocksPerUnit * kKilobytesPerUnit / m_speed + extraKilobytes / m_speed;
-}
-
-void DvdWriter::StartTimer(uint32_t seconds) {
-    m_timer = MakeRef<CThreadProgressTimer>(m_job.sink, seconds);
-}
-
-void DvdWriter::StartTwoPhaseTimer(uint32_t seconds, uint32_t recordedBlocks, uint32_t closingSeconds) {
-    if (m_shared)
-        return StartTimer(seconds);
-    // A BD holds more than the largest recording that the DVD formulas know.
-    m_progressTotal = std::max(recordedBlocks, m_totalBlocks);
-    const auto dataPercent = static_cast<uint32_t>(uint64_t{m_totalBlocks} * 100 / m_progressTotal);
-    m_timer = MakeRef<CThreadProgressTimer>(m_job.sink, seconds, std::max(closingSeconds, 1u), dataPercent);
-    m_timerClosesProgress = true;
 }
 
 } // namespace tessaly

@@ -57,10 +57,9 @@ protected:
 
     /// The seconds that the data takes, and `extraKilobytes` more at the same speed.
     uint32_t Estimate(uint32_t extraKilobytes) const;
-    void StartTimer(uint32_t seconds);
-    /// For a drive that goes on to `recordedBlocks` after the data, in `closingSeconds`. A burn that has
-    /// the sink to itself leaves that share of the percentages to the timer.
-    void StartTwoPhaseTimer(uint32_t seconds, uint32_t recordedBlocks, uint32_t closingSeconds);
+    /// What follows the data takes about so long: a timer reports it in the finalizing stage, until the
+    /// drive gives progress of its own. Without it, that stage has no percentages.
+    void EstimateClosing(uint32_t seconds) { m_closingSeconds = seconds; }
 
     bool IsShared() const { return m_shared != nullptr; }
     const std::vector<DvdTrack>& Tracks() const { return m_tracks; }
@@ -99,10 +98,8 @@ private:
     /// Less than a whole piece only for a drive that cannot take one.
     uint32_t m_blocksPerCommand = kBlocksPerWrite;
 
+    std::optional<uint32_t> m_closingSeconds;
     Ref<CThreadProgressTimer> m_timer;
-    bool m_timerClosesProgress = false;
-    /// The blocks that make 100 percent.
-    uint32_t m_progressTotal = 0;
     uint32_t m_blocksWritten = 0;
     uint32_t m_cancel = 0;
 };

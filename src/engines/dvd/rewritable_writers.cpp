@@ -21,7 +21,7 @@ private:
     HRESULT PrepareMedium() override {
         const std::optional<FormatType> format = ExamineDisc();
         if (m_intermediate)
-            StartTimer(Estimate(kMinusOverheadKilobytes) + kMinusOverheadSeconds);
+            EstimateClosing(kMinusOverheadKilobytes / Speed() + kMinusOverheadSeconds);
         if (!format)
             return S_OK;
 
@@ -82,8 +82,8 @@ private:
         const bool restart =
             track && std::cmp_equal(track->size, format.blocks) && !m_job.Asks(BURNPARAM_QUICKEJECT);
         if (IsShared())
-            StartTimer(
-                EstimateFor(status, track && !restart && std::cmp_greater_equal(track->size, TotalBlocks())));
+            EstimateClosing(ClosingSeconds(status, track && !restart &&
+                                                       std::cmp_greater_equal(track->size, TotalBlocks())));
 
         if (status == BackgroundFormat::Blank) {
             RETURN_IF_FAILED(SendFormat(m_drive, {format.blocks, format.type, 0}));
@@ -98,19 +98,19 @@ private:
         return S_OK;
     }
 
-    uint32_t EstimateFor(BackgroundFormat status, bool formattedFarEnough) const {
+    uint32_t ClosingSeconds(BackgroundFormat status, bool formattedFarEnough) const {
         constexpr uint32_t kStartFormatKilobytes = 67'600;
         constexpr uint32_t kStopFormatKilobytes = 202'800;
         constexpr uint32_t kSmallestDiscKilobytes = 608'400;
         constexpr uint32_t kSecondsWithFormat = 15;
         constexpr uint32_t kSecondsWithoutFormat = 12;
         if (status == BackgroundFormat::Blank)
-            return Estimate(kStartFormatKilobytes) + kSecondsWithFormat;
+            return kStartFormatKilobytes / Speed() + kSecondsWithFormat;
         if (status == BackgroundFormat::Complete || formattedFarEnough)
-            return Estimate(0) + kSecondsWithoutFormat;
+            return kSecondsWithoutFormat;
         if (m_job.Asks(BURNPARAM_QUICKEJECT))
-            return Estimate(0) + kSecondsWithFormat;
-        return std::max(Estimate(kStopFormatKilobytes), kSmallestDiscKilobytes / Speed());
+            return kSecondsWithFormat;
+        return std::max(Estimate(kStopFormatKilobytes), kSmallestDiscKilobytes / Speed()) - Estimate(0);
     }
 
     HRESULT CloseMedium() override {

@@ -13,20 +13,14 @@ public:
         : DvdWriter(job, shared, {.mode = "DVD+R", .needsEmptyDisc = true}) {}
 
 private:
-    static constexpr uint32_t kOverheadKilobytes = 101'400;
-    static constexpr uint32_t kOverheadSeconds = 10;
-    static constexpr uint32_t kOpenDiscKilobytes = 152'100;
-
     HRESULT SendWriteParameters(IQVTrack& track) override {
         return SendPacketParameters(track, false, m_job.Asks(BURNPARAM_QUICKEJECT));
     }
 
     HRESULT PrepareMedium() override {
         RETURN_IF_FAILED(NegotiateLayerSplit(m_job, TotalBlocks()));
-        const uint32_t openDisc = m_job.Asks(BURNPARAM_KEEPDISCOPEN) ? kOpenDiscKilobytes / Speed() : 0;
-        const uint32_t recorded = _GetMinimumSize(m_job.discInfo, TotalBlocks(), Speed());
-        StartTwoPhaseTimer(Estimate(kOverheadKilobytes) + kOverheadSeconds + openDisc, recorded,
-                           recorded / Speed());
+        // The drive records on up to the smallest size that it can close.
+        EstimateClosing(_GetMinimumSize(m_job.discInfo, TotalBlocks(), Speed()) / Speed());
         return S_OK;
     }
 
@@ -54,7 +48,7 @@ private:
     }
 
     HRESULT PrepareMedium() override {
-        StartTimer(Estimate(kMinusOverheadKilobytes) + kMinusOverheadSeconds);
+        EstimateClosing(kMinusOverheadKilobytes / Speed() + kMinusOverheadSeconds);
         return ReserveTrack(static_cast<uint32_t>(DivideRoundingUp(TotalBlocks(), kEccBlock)) * kEccBlock);
     }
 
@@ -79,16 +73,13 @@ protected:
     }
 
     HRESULT PrepareMedium() override {
-        StartDiscTimer();
+        EstimateDiscClosing();
         return ReserveTrack(TotalBlocks());
     }
 
-    void StartDiscTimer() {
-        constexpr uint32_t kSmallestDiscKilobytes = 1'167'555;
-        const uint32_t seconds = std::max(Estimate(kMinusOverheadKilobytes) + kMinusOverheadSeconds,
-                                          kSmallestDiscKilobytes / Speed());
-        const uint32_t recorded = _GetRecordedSize(m_job.discInfo, TotalBlocks());
-        StartTwoPhaseTimer(seconds, recorded, recorded * 16 / 10 / Speed());
+    /// The drive records on up to the smallest disc that it can close.
+    void EstimateDiscClosing() {
+        EstimateClosing(_GetRecordedSize(m_job.discInfo, TotalBlocks()) * 16 / 10 / Speed());
     }
 };
 
@@ -104,7 +95,7 @@ public:
 
 private:
     HRESULT PrepareMedium() override {
-        StartDiscTimer();
+        EstimateDiscClosing();
         return S_OK;
     }
 

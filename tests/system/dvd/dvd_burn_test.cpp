@@ -205,6 +205,77 @@ TEST_F(DvdBurn, ReportsItsStagesAndLogsItsMode) {
         EXPECT_THAT(log.Text(), testing::HasSubstr(line));
 }
 
+/// Whether the percentages never fall within a stage, and the recording reached 100.
+testing::AssertionResult IsTrue(const std::vector<ProgressRecord::Step>& steps) {
+    bool recorded = false;
+    for (const auto& [stage, percents] : steps) {
+        if (!std::ranges::is_sorted(percents))
+            return testing::AssertionFailure()
+                   << "they fall in stage " << stage << ": " << testing::PrintToString(percents);
+        recorded = recorded || (stage == PROGRESS_RECORDING && !percents.empty() && percents.back() == 100);
+    }
+    return recorded ? testing::AssertionSuccess() : testing::AssertionFailure() << "the recording ends short";
+}
+
+/// One writer, on drives slow enough for the progress timer to tick while they record.
+struct PacedCase {
+    const char* name;
+    Medium disc;
+    uint32_t flags = 0;
+    uint32_t tracks = 1;
+};
+
+void PrintTo(const PacedCase& burn, std::ostream* out) {
+    *out << burn.name;
+}
+
+const PacedCase kPacedCases[] = {
+    {"PlusR", BlankDisc(DvdPlusR)},
+    {"MinusR", BlankDisc(DvdR)},
+    {"Incremental", BlankDisc(DvdR), kKeepOpen},
+    {"Restricted", BlankDisc(DvdRwRestricted)},
+    {"RestrictedAfterAFormat", Used(DvdRwSequential), kKeepOpen},
+    {"PlusRw", BlankDisc(DvdPlusRw)},
+    {"Ram", BlankDisc(DvdRam)},
+    {"BdRe", BlankDisc(BdRe)},
+    {"HdDvdRw", BlankDisc(HdDvdRw)},
+    {"Tracks", BlankDisc(DvdR), 0, 2},
+};
+
+class DvdProgress : public DvdTest, public testing::WithParamInterface<PacedCase> {
+protected:
+    /// In bytes a second; the second drive of a copy is twice as fast.
+    static constexpr double kPace = 8e6;
+    // The drive's buffer takes the first 2 MiB at once.
+    static constexpr uint32_t kBlocks = 1024 + 2000;
+};
+
+TEST_P(DvdProgress, NeverFallsWithinAStageAndReachesTheEndOfTheRecording) {
+    const PacedCase& burn = GetParam();
+    for (uint32_t index = 0; index < burn.tracks; ++index)
+        AddTrack(kBlocks);
+    const Rig alone(m_library, burn.disc, sim::RecorderOptions{.discard = true, .bytesPerSecond = kPace});
+    ASSERT_EQ(Burn(alone, burn.flags), S_OK) << alone.drive->Refusals();
+    EXPECT_TRUE(IsTrue(m_progress.Steps()));
+    if (burn.tracks > 1)
+        return;
+
+    for (const double secondPace : {0.0, 2 * kPace}) {
+        SCOPED_TRACE(secondPace == 0 ? "one drive of a copy" : "two drives of a copy");
+        m_progress.Clear();
+        const Rig first(m_library, burn.disc, sim::RecorderOptions{.discard = true, .bytesPerSecond = kPace});
+        const Rig second(m_library, burn.disc,
+                         sim::RecorderOptions{.discard = true, .bytesPerSecond = secondPace});
+        std::vector<IQVDeviceBase*> agents{first.agent};
+        if (secondPace != 0)
+            agents.push_back(second.agent);
+        EXPECT_THAT(BurnToAll(agents, burn.flags), testing::Each(S_OK));
+        EXPECT_TRUE(IsTrue(m_progress.Steps()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DvdProgress, testing::ValuesIn(kPacedCases), testing::PrintToStringParamName());
+
 TEST_F(DvdBurn, ASessionLaidOutForACdStartsAtBlockZeroAndIsLeftAsItWas) {
     IQVTrack& track = AddTrack(70);
     Source().content.resize(69 * kBlock + 5);
