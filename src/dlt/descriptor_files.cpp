@@ -1,5 +1,6 @@
 #include "dlt/dlt_output.h"
 
+#include "dlt/tape_labels.h"
 #include "dlt/volume_parser.h"
 
 namespace tessaly {
@@ -54,16 +55,22 @@ HRESULT CXDltOutput::BuildControlFile(std::vector<uint8_t>& file) {
 }
 
 std::vector<uint8_t> CXDltOutput::BuildDdpidFile(size_t vobTableSize) const {
-    std::vector<uint8_t> file;
-    const auto add = [&file](const DdpRecord& record) {
-        std::ranges::copy(record, std::back_inserter(file));
+    const auto recordOf = [&](DdpFile mapped) {
+        switch (mapped) {
+        case DdpFile::Ddpid:
+            return FormatDdpidRecord(m_job);
+        case DdpFile::VobTable:
+            return FormatVobTableMapEntry(static_cast<uint32_t>(vobTableSize));
+        case DdpFile::Control:
+            return FormatControlMapEntry(m_job);
+        case DdpFile::Image:
+            break;
+        }
+        return FormatImageMapEntry(m_job);
     };
-    add(FormatDdpidRecord(m_job));
-    if (m_job.HasVobTable())
-        add(FormatVobTableMapEntry(static_cast<uint32_t>(vobTableSize)));
-    if (m_job.HasControlFile())
-        add(FormatControlMapEntry(m_job));
-    add(FormatImageMapEntry(m_job));
+    std::vector<uint8_t> file;
+    for (const DdpFile mapped : MasterFiles(m_job))
+        std::ranges::copy(recordOf(mapped), std::back_inserter(file));
     if (m_job.IsOppositeLayer1()) {
         const uint32_t start = ImageStartAddress(m_job);
         m_log.Detail("DDP_Main_DAT_RealStart = %d (0x%x)", start, start);

@@ -5,6 +5,7 @@
 #include "dlt/vob_table.h"
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tessaly {
@@ -37,22 +38,33 @@ uint32_t Number(ByteView label, Field field) {
 
 } // namespace
 
+std::vector<DdpFile> MasterFiles(const DdpJob& job) {
+    std::vector<DdpFile> files{DdpFile::Ddpid};
+    if (job.HasVobTable())
+        files.push_back(DdpFile::VobTable);
+    if (job.HasControlFile())
+        files.push_back(DdpFile::Control);
+    files.push_back(DdpFile::Image);
+    return files;
+}
+
 TapeFile DescribeTapeFile(const DdpJob& job, DdpFile file) {
     const char* setId = job.param.setId;
-    const uint32_t afterTable = job.HasVobTable() ? 3 : 2;
+    const std::vector<DdpFile> files = MasterFiles(job);
+    const auto sequence = static_cast<uint32_t>(std::ranges::find(files, file) - files.begin() + 1);
     const uint32_t eccBlock = kEccBlockSectors * job.bytesPerSector;
     switch (file) {
     case DdpFile::Ddpid:
-        return {job.param.headerVersion == DDP_HEADER_DDV_120 ? "DDVID" : "DDPID", setId, 1, kDdpRecordSize,
-                kDdpRecordSize};
+        return {job.param.headerVersion == DDP_HEADER_DDV_120 ? "DDVID" : "DDPID", setId, sequence,
+                kDdpRecordSize, kDdpRecordSize};
     case DdpFile::VobTable:
-        return {kVobTableFileName, setId, 2, kVobTableBlockSize, kVobRowSize};
+        return {kVobTableFileName, setId, sequence, kVobTableBlockSize, kVobRowSize};
     case DdpFile::Control:
-        return {kControlFileName, setId, afterTable, eccBlock, job.bytesPerSector};
+        return {kControlFileName, setId, sequence, eccBlock, job.bytesPerSector};
     case DdpFile::Image:
         break;
     }
-    return {kImageFileName, setId, afterTable + (job.HasControlFile() ? 1 : 0), eccBlock, job.bytesPerSector};
+    return {kImageFileName, setId, sequence, eccBlock, job.bytesPerSector};
 }
 
 int DayOfYear(int year, int month, int day) {

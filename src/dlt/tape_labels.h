@@ -6,6 +6,7 @@
 #include "runtime/bytes.h"
 
 #include <array>
+#include <vector>
 
 namespace tessaly {
 
@@ -20,6 +21,9 @@ struct Date {
 
 /// The files of a master, in their order on the tape.
 enum class DdpFile { Ddpid, VobTable, Control, Image };
+
+/// The files that the job's master holds, in their order. The DDPID file maps the others in the same order.
+std::vector<DdpFile> MasterFiles(const DdpJob& job);
 
 /// What the labels say about one file.
 struct TapeFile {

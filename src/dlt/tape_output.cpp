@@ -4,6 +4,7 @@
 #include "dlt/layer_reader.h"
 #include "dlt/tape.h"
 #include "dlt/tape_progress.h"
+#include "dlt/tape_volume.h"
 #include "model/images/multi_file_source.h"
 #include "tessaly/flags.h"
 
@@ -24,135 +25,124 @@ HRESULT RewindLogged(Tape& tape, const DltLog& log) {
 }
 
 /// The writing pass: one labelled volume, from the beginning of the tape.
-class VolumeWriter {
+class VolumeWriter final : public VolumePass {
 public:
-    VolumeWriter(const CXDltOutput& output, Tape& tape, TapeProgress progress)
-        : m_job(output.Job()), m_log(output.Log()), m_tape(tape), m_progress(progress) {}
+    VolumeWriter(const CXDltOutput& output, const DescriptorFiles& files, LayerReader& layer, Tape& tape,
+                 TapeProgress progress)
+        : m_job(output.Job()), m_log(output.Log()), m_files(files), m_layer(layer), m_tape(tape),
+          m_progress(progress) {}
 
-    HRESULT Write(const DescriptorFiles& files, LayerReader& layer);
+    HRESULT Write();
+
+    HRESULT StartFile(DdpFile file) override;
+    HRESULT OnLabel(DdpFile file, LabelKind kind, const Label& label) override;
+    HRESULT OnBlock(const BlockPlace& place, ConstByteSpan content, size_t length) override;
+    HRESULT OnMarks(DdpFile file, MarkKind kind, uint32_t count) override;
+    HRESULT EndFile(DdpFile file) override;
 
 private:
-    HRESULT WriteDdpid(ByteView records);
-    HRESULT WriteWholeFile(DdpFile kind, ByteView content, size_t blockLength, size_t fillTo);
-    HRESULT WriteImage(LayerReader& layer);
-    HRESULT WriteImageBlocks(LayerReader& layer);
-    HRESULT BeginFile(const TapeFile& file);
-    HRESULT EndFile(const TapeFile& file, size_t blocks);
-    HRESULT Put(ConstByteSpan block, uint32_t percentAfter);
+    HRESULT OnRecord(DdpFile subject, ConstByteSpan record);
+    HRESULT OnImageBlock(ConstByteSpan content, size_t length);
 
     const DdpJob& m_job;
     const DltLog& m_log;
+    const DescriptorFiles& m_files;
+    LayerReader& m_layer;
     Tape& m_tape;
     TapeProgress m_progress;
 };
 
-HRESULT VolumeWriter::Write(const DescriptorFiles& files, LayerReader& layer) {
+HRESULT VolumeWriter::Write() {
     m_progress.Stage(PROGRESS_DLT_REWINDING, "DLT rewind");
     RETURN_IF_FAILED(RewindLogged(m_tape, m_log));
     RETURN_IF_FAILED(m_progress.Report(3));
+    return PassOverVolume(m_job, m_files, m_layer, Today, *this);
+}
 
-    m_progress.Stage(PROGRESS_DLT_WRITING_DDPID, "Writing DDPID of DLT data");
-    m_log.Detail("Write DDPID");
-    RETURN_IF_FAILED(Put(FormatVol1Label(1, m_job.param.volumeSerial, m_job.param.owner), 4));
-    RETURN_IF_FAILED(WriteDdpid(files.ddpid));
-
-    m_progress.Stage(PROGRESS_DLT_WRITING_CONTROL, "Writing Control.dat of DLT data");
-    if (m_job.HasVobTable()) {
-        m_log.Detail("Write VOBTable.dat, total %d bytes", static_cast<int>(files.vobTable.size()));
-        RETURN_IF_FAILED(
-            WriteWholeFile(DdpFile::VobTable, files.vobTable, kVobTableBlockSize, kVobTableBlockSize));
-    }
-    if (m_job.HasControlFile()) {
+HRESULT VolumeWriter::StartFile(DdpFile file) {
+    switch (file) {
+    case DdpFile::Ddpid:
+        m_progress.Stage(PROGRESS_DLT_WRITING_DDPID, "Writing DDPID of DLT data");
+        m_log.Detail("Write DDPID");
+        break;
+    case DdpFile::VobTable:
+        m_log.Detail("Write VOBTable.dat, total %d bytes", static_cast<int>(m_files.vobTable.size()));
+        m_log.Dump(m_files.vobTable);
+        break;
+    case DdpFile::Control:
         m_log.Detail("Write CONTROL.dat");
-        RETURN_IF_FAILED(WriteWholeFile(DdpFile::Control, files.control, layer.Block().size(), 0));
+        m_log.Dump(m_files.control);
+        break;
+    case DdpFile::Image: {
+        RETURN_IF_FAILED(m_progress.Report(20));
+        m_progress.Stage(PROGRESS_DLT_WRITING_IMAGE);
+        const SectorRange sectors = m_job.CurrentLayer();
+        m_log.Detail("Write IMAGE.DAT");
+        if (m_job.param.currentLayer == 0)
+            m_log.Detail("IMAGE.DAT, layer 0, start lba = 0");
+        else
+            m_log.Detail("IMAGE.DAT, layer 1, start lab = %d", sectors.first);
+        m_log.Detail("Block (IMAGE.DAT) to write = %d, bytes per block = %d", sectors.count,
+                     m_job.bytesPerSector);
+        break;
     }
-    RETURN_IF_FAILED(m_progress.Report(20));
-
-    m_progress.Stage(PROGRESS_DLT_WRITING_IMAGE);
-    return WriteImage(layer);
-}
-
-HRESULT VolumeWriter::WriteDdpid(ByteView records) {
-    const TapeFile file = DescribeTapeFile(m_job, DdpFile::Ddpid);
-    RETURN_IF_FAILED(Put(SetHdr1(file, Today()), 5));
-    RETURN_IF_FAILED(Put(FormatHdr2Label("HDR", file), 6));
-    RETURN_IF_FAILED(m_tape.WriteMarks());
-
-    size_t written = 0;
-    const auto nextRecord = [&](const char* note) {
-        const ConstByteSpan record = records.Sub(written++ * kDdpRecordSize, kDdpRecordSize).Span();
-        if (note)
-            m_log.Detail("%s", note);
-        m_log.Dump(record);
-        return record;
-    };
-    RETURN_IF_FAILED(Put(nextRecord(nullptr), 7));
-    if (m_job.HasVobTable())
-        RETURN_IF_FAILED(m_tape.Write(nextRecord("Write DDPID-VOBTable.dat")));
-    if (m_job.HasControlFile())
-        RETURN_IF_FAILED(Put(nextRecord("Write DDPID-Control.dat"), 8));
-    RETURN_IF_FAILED(Put(nextRecord("Write DDPID-MAIN.dat"), 9));
-    RETURN_IF_FAILED(EndFile(file, written));
-    return m_progress.Report(10);
-}
-
-HRESULT VolumeWriter::WriteWholeFile(DdpFile kind, ByteView content, size_t blockLength, size_t fillTo) {
-    const TapeFile file = DescribeTapeFile(m_job, kind);
-    RETURN_IF_FAILED(BeginFile(file));
-    m_log.Dump(content.Span());
-    for (size_t at = 0; at < content.Size(); at += blockLength)
-        RETURN_IF_FAILED(m_tape.Write(content.Sub(at, blockLength).Span(), fillTo));
-    return EndFile(file, DivideRoundingUp(content.Size(), blockLength));
-}
-
-HRESULT VolumeWriter::WriteImage(LayerReader& layer) {
-    const TapeFile file = DescribeTapeFile(m_job, DdpFile::Image);
-    m_log.Detail("Write IMAGE.DAT");
-    RETURN_IF_FAILED(BeginFile(file));
-    RETURN_IF_FAILED(WriteImageBlocks(layer));
-    RETURN_IF_FAILED(m_progress.Report(92));
-    RETURN_IF_FAILED(m_tape.WriteMarks());
-    RETURN_IF_FAILED(m_progress.Report(94));
-    RETURN_IF_FAILED(Put(SetEof1(file, Today(), layer.BlockCount()), 96));
-    RETURN_IF_FAILED(Put(FormatHdr2Label("EOF", file), 98));
-    return m_tape.WriteMarks(2);
-}
-
-HRESULT VolumeWriter::WriteImageBlocks(LayerReader& layer) {
-    const SectorRange sectors = m_job.CurrentLayer();
-    if (m_job.param.currentLayer == 0)
-        m_log.Detail("IMAGE.DAT, layer 0, start lba = 0");
-    else
-        m_log.Detail("IMAGE.DAT, layer 1, start lab = %d", sectors.first);
-    m_log.Detail("Block (IMAGE.DAT) to write = %d, bytes per block = %d", sectors.count,
-                 m_job.bytesPerSector);
-
-    while (!layer.AtEnd()) {
-        RETURN_IF_FAILED(layer.ReadNext());
-        if (layer.SectorsInBlock() % kEccBlockSectors != 0)
-            m_log.Detail("Main data size is not aligned on ECC block\n");
-        RETURN_IF_FAILED(
-            Put(layer.Block(), static_cast<uint32_t>(20 + 70.0 * layer.SectorsRead() / sectors.count)));
     }
     return S_OK;
 }
 
-HRESULT VolumeWriter::BeginFile(const TapeFile& file) {
-    RETURN_IF_FAILED(m_tape.Write(SetHdr1(file, Today())));
-    RETURN_IF_FAILED(m_tape.Write(FormatHdr2Label("HDR", file)));
-    return m_tape.WriteMarks();
+HRESULT VolumeWriter::OnLabel(DdpFile file, LabelKind kind, const Label& label) {
+    RETURN_IF_FAILED(m_tape.Write(label));
+    if (kind == LabelKind::Volume)
+        return m_progress.Report(4);
+    if (file == DdpFile::Ddpid && (kind == LabelKind::Header1 || kind == LabelKind::Header2))
+        return m_progress.Report(kind == LabelKind::Header1 ? 5 : 6);
+    if (file == DdpFile::Image && (kind == LabelKind::Trailer1 || kind == LabelKind::Trailer2))
+        return m_progress.Report(kind == LabelKind::Trailer1 ? 96 : 98);
+    return S_OK;
 }
 
-HRESULT VolumeWriter::EndFile(const TapeFile& file, size_t blocks) {
-    RETURN_IF_FAILED(m_tape.WriteMarks());
-    RETURN_IF_FAILED(m_tape.Write(SetEof1(file, Today(), static_cast<uint32_t>(blocks))));
-    RETURN_IF_FAILED(m_tape.Write(FormatHdr2Label("EOF", file)));
-    return m_tape.WriteMarks();
+HRESULT VolumeWriter::OnBlock(const BlockPlace& place, ConstByteSpan content, size_t length) {
+    if (place.file == DdpFile::Ddpid)
+        return OnRecord(place.subject, content);
+    if (place.file == DdpFile::Image)
+        return OnImageBlock(content, length);
+    return m_tape.Write(content, length);
 }
 
-HRESULT VolumeWriter::Put(ConstByteSpan block, uint32_t percentAfter) {
-    RETURN_IF_FAILED(m_tape.Write(block));
-    return m_progress.Report(percentAfter);
+HRESULT VolumeWriter::OnRecord(DdpFile subject, ConstByteSpan record) {
+    static constexpr const char* kNotes[] = {nullptr, "Write DDPID-VOBTable.dat", "Write DDPID-Control.dat",
+                                             "Write DDPID-MAIN.dat"};
+    static constexpr uint32_t kPercentAfter[] = {7, 0, 8, 9};
+    const auto index = static_cast<size_t>(subject);
+    if (kNotes[index])
+        m_log.Detail("%s", kNotes[index]);
+    m_log.Dump(record);
+    RETURN_IF_FAILED(m_tape.Write(record));
+    return kPercentAfter[index] != 0 ? m_progress.Report(kPercentAfter[index]) : S_OK;
+}
+
+HRESULT VolumeWriter::OnImageBlock(ConstByteSpan content, size_t length) {
+    if (m_layer.SectorsInBlock() % kEccBlockSectors != 0)
+        m_log.Detail("Main data size is not aligned on ECC block\n");
+    RETURN_IF_FAILED(m_tape.Write(content, length));
+    return m_progress.Report(
+        static_cast<uint32_t>(20 + 70.0 * m_layer.SectorsRead() / m_job.CurrentLayer().count));
+}
+
+HRESULT VolumeWriter::OnMarks(DdpFile file, MarkKind kind, uint32_t count) {
+    if (file != DdpFile::Image || kind != MarkKind::AfterData)
+        return m_tape.WriteMarks(count);
+    RETURN_IF_FAILED(m_progress.Report(92));
+    RETURN_IF_FAILED(m_tape.WriteMarks(count));
+    return m_progress.Report(94);
+}
+
+HRESULT VolumeWriter::EndFile(DdpFile file) {
+    if (file != DdpFile::Ddpid)
+        return S_OK;
+    RETURN_IF_FAILED(m_progress.Report(10));
+    m_progress.Stage(PROGRESS_DLT_WRITING_CONTROL, "Writing Control.dat of DLT data");
+    return S_OK;
 }
 
 } // namespace
@@ -202,7 +192,7 @@ HRESULT CXDltOutput::WriteTape(Tape& tape, IKdvdProgress* progress, uint32_t fla
     const bool verify = (flags & BURNPARAM_DLT_VERIFYAFTERWRITE) != 0;
     tape.Agent()->PreventAllowRemoval(FALSE);
     m_vobSectorCounter = 0;
-    RETURN_IF_FAILED(VolumeWriter(*this, tape, TapeProgress(progress, verify ? 2 : 1)).Write(files, layer));
+    RETURN_IF_FAILED(VolumeWriter(*this, files, layer, tape, TapeProgress(progress, verify ? 2 : 1)).Write());
     if (!verify)
         return S_OK;
     m_log.Step("=== Begin to verify ===");

@@ -3,6 +3,7 @@
 #include "dlt/layer_reader.h"
 #include "dlt/tape.h"
 #include "dlt/tape_progress.h"
+#include "dlt/tape_volume.h"
 
 #include <functional>
 
@@ -10,26 +11,29 @@ namespace tessaly {
 namespace {
 
 /// Stands in the expected labels, whose dates are not compared: midnight may have passed.
-constexpr Date kAnyDate{2000, 1, 1};
+Date AnyDate() {
+    return {2000, 1, 1};
+}
 
-/// Walks the volume that the job describes, and demands each of its labels, blocks and marks from the
-/// tape. Whatever is missing, extra or of another length is a mismatch of the file it belongs to.
-class VolumeVerifier {
+/// Demands each label, block and mark of the job's volume from the tape. Whatever is missing, extra or of
+/// another length is a mismatch of the file it belongs to.
+class VolumeVerifier final : public VolumePass {
 public:
     VolumeVerifier(const DdpJob& job, Tape& tape, TapeProgress progress)
         : m_job(job), m_tape(tape), m_progress(progress) {}
 
     HRESULT Verify(const DescriptorFiles& files, LayerReader& layer);
 
+    HRESULT StartFile(DdpFile file) override;
+    HRESULT OnLabel(DdpFile, LabelKind, const Label& label) override { return ExpectLabel(label); }
+    HRESULT OnBlock(const BlockPlace& place, ConstByteSpan content, size_t length) override;
+    HRESULT OnMarks(DdpFile file, MarkKind kind, uint32_t count) override;
+    HRESULT EndFile(DdpFile file) override;
+
 private:
-    HRESULT VerifyDdpid(ByteView records);
-    HRESULT VerifyWholeFile(DdpFile kind, ByteView content, size_t blockLength, size_t fillTo);
-    HRESULT VerifyImage(LayerReader& layer);
-    HRESULT ExpectHeader(DdpFile kind);
-    HRESULT ExpectTrailer(DdpFile kind, size_t blocks);
     HRESULT ExpectLabel(const Label& label);
     /// The block's bytes beyond `content`, up to `length`, are filling and are not compared.
-    HRESULT ExpectBlock(ConstByteSpan content, size_t length = 0);
+    HRESULT ExpectBlock(ConstByteSpan content, size_t length);
     HRESULT ExpectMark();
     HRESULT ReadOver(ConstByteSpan expected, size_t length);
     HRESULT Unexpected(const Tape::ReadResult& read) const;
@@ -43,69 +47,44 @@ private:
 HRESULT VolumeVerifier::Verify(const DescriptorFiles& files, LayerReader& layer) {
     m_progress.Stage(PROGRESS_DLT_REWINDING, "DLT rewind");
     RETURN_IF_FAILED(m_tape.Rewind());
-    RETURN_IF_FAILED(ExpectLabel(FormatVol1Label(1, m_job.param.volumeSerial, m_job.param.owner)));
-    RETURN_IF_FAILED(VerifyDdpid(files.ddpid));
+    return PassOverVolume(m_job, files, layer, AnyDate, *this);
+}
 
-    m_mismatch = E_VERIFY_FILE_MISMATCH;
-    if (m_job.HasVobTable()) {
-        RETURN_IF_FAILED(
-            VerifyWholeFile(DdpFile::VobTable, files.vobTable, kVobTableBlockSize, kVobTableBlockSize));
+HRESULT VolumeVerifier::StartFile(DdpFile file) {
+    switch (file) {
+    case DdpFile::Ddpid:
+        m_progress.Stage(PROGRESS_DLT_VERIFYING_DDPID, "Verifying DDPID of DLT data");
+        break;
+    case DdpFile::VobTable:
+    case DdpFile::Control:
+        m_mismatch = E_VERIFY_FILE_MISMATCH;
+        m_progress.Stage(PROGRESS_DLT_VERIFYING_CONTROL, "Verifying Control.dat of DLT data");
+        break;
+    case DdpFile::Image:
+        m_mismatch = E_VERIFY_IMAGE_MISMATCH;
+        m_progress.Stage(PROGRESS_DLT_VERIFYING_IMAGE, "Verifying main image data of DLT data");
+        break;
     }
-    if (m_job.HasControlFile()) {
-        RETURN_IF_FAILED(VerifyWholeFile(DdpFile::Control, files.control, layer.Block().size(), 0));
-        RETURN_IF_FAILED(m_progress.Report(70));
-    }
-
-    m_mismatch = E_VERIFY_IMAGE_MISMATCH;
-    RETURN_IF_FAILED(VerifyImage(layer));
-    return ExpectMark();
+    return S_OK;
 }
 
-HRESULT VolumeVerifier::VerifyDdpid(ByteView records) {
-    m_progress.Stage(PROGRESS_DLT_VERIFYING_DDPID, "Verifying DDPID of DLT data");
-    RETURN_IF_FAILED(ExpectHeader(DdpFile::Ddpid));
-    const size_t count = records.Size() / kDdpRecordSize;
-    for (uint32_t index = 0; index < count; ++index) {
-        RETURN_IF_FAILED(m_progress.Report(50 + 33 * index / 10));
-        RETURN_IF_FAILED(ExpectBlock(records.Sub(index * kDdpRecordSize, kDdpRecordSize).Span()));
-    }
-    return ExpectTrailer(DdpFile::Ddpid, count);
+HRESULT VolumeVerifier::OnBlock(const BlockPlace& place, ConstByteSpan content, size_t length) {
+    if (place.file == DdpFile::Ddpid)
+        RETURN_IF_FAILED(m_progress.Report(static_cast<uint32_t>(50 + 33 * place.index / 10)));
+    RETURN_IF_FAILED(ExpectBlock(content, length));
+    if (place.file != DdpFile::Image)
+        return S_OK;
+    return m_progress.Report(static_cast<uint32_t>(70 + 30.0 * place.index / place.count));
 }
 
-HRESULT VolumeVerifier::VerifyWholeFile(DdpFile kind, ByteView content, size_t blockLength, size_t fillTo) {
-    m_progress.Stage(PROGRESS_DLT_VERIFYING_CONTROL, "Verifying Control.dat of DLT data");
-    RETURN_IF_FAILED(ExpectHeader(kind));
-    for (size_t at = 0; at < content.Size(); at += blockLength)
-        RETURN_IF_FAILED(ExpectBlock(content.Sub(at, blockLength).Span(), fillTo));
-    return ExpectTrailer(kind, DivideRoundingUp(content.Size(), blockLength));
+HRESULT VolumeVerifier::OnMarks(DdpFile, MarkKind, uint32_t count) {
+    for (uint32_t mark = 0; mark < count; ++mark)
+        RETURN_IF_FAILED(ExpectMark());
+    return S_OK;
 }
 
-HRESULT VolumeVerifier::VerifyImage(LayerReader& layer) {
-    m_progress.Stage(PROGRESS_DLT_VERIFYING_IMAGE, "Verifying main image data of DLT data");
-    RETURN_IF_FAILED(ExpectHeader(DdpFile::Image));
-    RETURN_IF_FAILED(layer.Start());
-    while (!layer.AtEnd()) {
-        const auto percent = static_cast<uint32_t>(70 + 30.0 * layer.BlocksRead() / layer.BlockCount());
-        RETURN_IF_FAILED(layer.ReadNext());
-        RETURN_IF_FAILED(ExpectBlock(layer.Sectors(), layer.Block().size()));
-        RETURN_IF_FAILED(m_progress.Report(percent));
-    }
-    return ExpectTrailer(DdpFile::Image, layer.BlockCount());
-}
-
-HRESULT VolumeVerifier::ExpectHeader(DdpFile kind) {
-    const TapeFile file = DescribeTapeFile(m_job, kind);
-    RETURN_IF_FAILED(ExpectLabel(SetHdr1(file, kAnyDate)));
-    RETURN_IF_FAILED(ExpectLabel(FormatHdr2Label("HDR", file)));
-    return ExpectMark();
-}
-
-HRESULT VolumeVerifier::ExpectTrailer(DdpFile kind, size_t blocks) {
-    const TapeFile file = DescribeTapeFile(m_job, kind);
-    RETURN_IF_FAILED(ExpectMark());
-    RETURN_IF_FAILED(ExpectLabel(SetEof1(file, kAnyDate, static_cast<uint32_t>(blocks))));
-    RETURN_IF_FAILED(ExpectLabel(FormatHdr2Label("EOF", file)));
-    return ExpectMark();
+HRESULT VolumeVerifier::EndFile(DdpFile file) {
+    return file == DdpFile::Control ? m_progress.Report(70) : S_OK;
 }
 
 HRESULT VolumeVerifier::ExpectLabel(const Label& label) {
