@@ -105,10 +105,12 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
                                     track.length - std::min(track.length, kShortestTrack));
     if (pause == 0)
         return S_OK;
-    // A pregap is recorded as silence, so sound in a pause stays in the track, at its own address.
-    const uint32_t kind = HasTrack(index + 1) ? Track(index + 1).kind : track.kind;
+    // A pregap is recorded as silence, so sound in a pause stays in the track, at its own address. The
+    // blocks of a pause before a track of another kind are of that kind, and could not be read as this one's.
     bool silent = true;
-    RETURN_IF_FAILED(IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(pause), pause, kind, silent));
+    if (!HasTrack(index + 1) || Track(index + 1).kind == track.kind)
+        RETURN_IF_FAILED(
+            IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(pause), pause, track.kind, silent));
     if (!silent) {
         LogLine({.lineFeed = false}, "Track[%d]: the pause of %d blocks at its end holds sound, and stays\n",
                 index, pause);

@@ -102,10 +102,14 @@ TEST_F(Parse, CorrectsTheLengthsOfTheTableOfContents) {
         EXPECT_EQ(TracksOf(sim::MakeCd({.tracks = row.tracks})), row.expected) << row.name;
     EXPECT_EQ(TracksOf(TwoSessionCd()), kTwoSessionTracks);
 
-    sim::Medium loud = sim::MakeCd({.tracks = {Track(kAudio, 400), Track(kAudio, 300, 150)}});
-    loud.StoreSector(470, kAudio, Noise(2352));
-    EXPECT_THAT(TracksOf(loud), ElementsAre(TrackRow(0, 550, 0, 0, 1), TrackRow(550, 300, 0, 0, 1)))
-        << "a pause with sound stays in the track";
+    for (const SectorFormat first : {kAudio, kMode1}) {
+        sim::Medium loud = sim::MakeCd({.tracks = {Track(first, 400), Track(kAudio, 300, 150)}});
+        loud.StoreSector(470, kAudio, Noise(2352));
+        const std::vector<TrackRow> expected =
+            first == kAudio ? std::vector<TrackRow>{{0, 550, 0, 0, 1}, {550, 300, 0, 0, 1}}
+                            : std::vector<TrackRow>{{0, 400, 0, 2, 1}, {550, 300, 150, 0, 1}};
+        EXPECT_EQ(TracksOf(loud), expected) << "a pause with sound stays in an audio track, and only there";
+    }
 }
 
 TEST_F(Parse, ADataTrackStaysDataWhenItsProbeSectorIsUnreadable) {

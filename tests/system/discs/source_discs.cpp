@@ -21,13 +21,15 @@ bool HasSoundInPause(const sim::Medium& disc, const sim::RecordedTrack& track) {
                                [](uint8_t byte) { return byte != 0; });
 }
 
-/// The tracks as a copy has them: a pause with sound stays in the track before it, since a pregap is
+/// The tracks as a copy has them: a pause with sound stays in an audio track before it, since a pregap is
 /// recorded as silence.
 std::vector<sim::RecordedTrack> AsCopied(const sim::Medium& disc) {
     std::vector<sim::RecordedTrack> tracks = disc.tracks;
     for (size_t index = 1; index < tracks.size(); ++index) {
-        if (tracks[index].session == tracks[index - 1].session && HasSoundInPause(disc, tracks[index])) {
-            tracks[index - 1].length += std::exchange(tracks[index].pregap, 0);
+        sim::RecordedTrack& previous = tracks[index - 1];
+        if (previous.session == tracks[index].session && previous.mode == sim::DataMode::Audio &&
+            HasSoundInPause(disc, tracks[index])) {
+            previous.length += std::exchange(tracks[index].pregap, 0);
         }
     }
     return tracks;
