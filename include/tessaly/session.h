@@ -21,8 +21,7 @@ inline constexpr uint8_t SESSIONFORMAT_XA = 0x20;
 inline constexpr uint8_t WRITEMETHOD_TAO = 1;
 /// The whole session behind a cue sheet, with all of those.
 inline constexpr uint8_t WRITEMETHOD_DAO = 2;
-/// As it is to lie on the disc. Closes the disc even with MS_MULTI, and has neither SUBCHANNEL_PACKED
-/// data nor a test write (E_NOTIMPL).
+/// As it is to lie on the disc. Has neither SUBCHANNEL_PACKED data nor a test write (E_NOTIMPL).
 inline constexpr uint8_t WRITEMETHOD_RAW = 3;
 
 inline constexpr uint32_t MCN_LENGTH = 13;

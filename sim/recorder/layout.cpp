@@ -27,6 +27,10 @@ int32_t NextLeadIn(const Medium& medium) {
     return medium.sessions.back().leadOut + LeadOutLength(medium.sessions.size());
 }
 
+int32_t ProgramAreaAfter(size_t session, int32_t leadOut) {
+    return leadOut + LeadOutLength(session) + kLaterLeadIn;
+}
+
 RecordedTrack NextTrack(const Medium& medium) {
     RecordedTrack track{.session = static_cast<uint32_t>(medium.sessions.size() + 1),
                         .pregap = medium.IsCd() ? cd::kPregap : 0};
@@ -37,7 +41,10 @@ RecordedTrack NextTrack(const Medium& medium) {
     const int32_t end = medium.tracks.back().End();
     const int32_t factor = medium.Type().BlockingFactor();
     if (medium.IsCd())
-        track.start = (medium.HasOpenSession() ? end : NextLeadIn(medium) + kLaterLeadIn) + track.pregap;
+        track.start = (medium.HasOpenSession()
+                           ? end
+                           : ProgramAreaAfter(medium.sessions.size(), medium.sessions.back().leadOut)) +
+                      track.pregap;
     else if (!medium.HasOpenSession())
         track.start = RoundUp(end, factor) + kSessionGap;
     else // a DVD loses an ECC block to the link between two tracks

@@ -11,6 +11,8 @@ int32_t RoundUp(int32_t value, int32_t multiple);
 int32_t LeadOutLength(size_t session);
 /// Where the lead-in of a CD's open or next session starts.
 int32_t NextLeadIn(const Medium& medium);
+/// Where the program area of the CD session after the one with that number and lead-out begins.
+int32_t ProgramAreaAfter(size_t session, int32_t leadOut);
 
 /// The invisible track: number, session, start and pregap of the track that would be recorded next.
 /// On a CD it begins 150 blocks behind the last track, on a DVD one ECC block behind it.

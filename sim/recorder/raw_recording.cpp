@@ -21,7 +21,7 @@ public:
             return;
         if (medium.sessions.empty())
             medium.cdTextPacks = m_text.Packs();
-        AddSession(medium, m_tracks, m_session, !m_nextSessionAllowed);
+        AddSession(medium, m_tracks, m_session, !AllowsNextSession());
     }
 
 private:
@@ -29,6 +29,9 @@ private:
         blocks.RequireAddress(m_next);
         blocks.RequireBlockSize(cd::kSectorSize + m_subChannelSize);
         blocks.RequireEndBy(medium.capacity + LeadOutLength(1));
+        // A longer lead-out would run into the lead-in of the next session.
+        if (!m_tracks.empty() && AllowsNextSession())
+            blocks.RequireEndBy(m_session.leadOut + m_leadOutLength);
         for (int32_t at = blocks.address; at < blocks.End(); ++at) {
             if (at == m_programStart)
                 ReadTableOfContents(medium);
@@ -48,10 +51,26 @@ private:
             const cd::QFrame& known = m_points.try_emplace(frame.IndexOrPoint(), frame).first->second;
             CheckList(known.Time() == frame.Time(), "the table of contents contradicts itself");
         } else if (frame.Mode() == cd::kAdrRecordable && frame.IndexOrPoint() == cd::kPointNextSession) {
-            m_nextSessionAllowed = frame.bytes[3] != 0xFF;
+            m_nextSession = frame;
         }
         if (subChannel.size() == cd::kSubChannelSize)
             m_text.Add(subChannel);
+    }
+
+    /// Whether the lead-in has a B0 pointer, and one that is not FF:FF:FF.
+    bool AllowsNextSession() const { return m_nextSession && m_nextSession->bytes[3] != 0xFF; }
+
+    /// Orange Book: the B0 pointer names the start of the next program area, and the last possible
+    /// start of a lead-out, which the ATIP gives.
+    void CheckNextSession(const Medium& medium) const {
+        if (!AllowsNextSession())
+            return;
+        const cd::Msf next = {cd::FromBcd(m_nextSession->bytes[3]), cd::FromBcd(m_nextSession->bytes[4]),
+                              cd::FromBcd(m_nextSession->bytes[5])};
+        const int32_t programArea = ProgramAreaAfter(medium.sessions.size() + 1, m_session.leadOut);
+        CheckList(next == cd::AddressToMsf(programArea) &&
+                      m_nextSession->Time() == cd::AddressToMsf(medium.capacity),
+                  "the B0 pointer names another next program area or last lead-out");
     }
 
     const cd::QFrame& Point(uint8_t point) const {
@@ -82,6 +101,7 @@ private:
         }
         Require(m_session.leadOut <= medium.capacity, sense::kAddressOutOfRange,
                 "the session exceeds the disc");
+        CheckNextSession(medium);
         tracks[0].pregap = tracks[0].start - m_programStart;
         m_tracks = std::move(tracks);
     }
@@ -150,7 +170,7 @@ private:
     int32_t m_leadOutLength;
     int32_t m_next;
     std::map<uint8_t, cd::QFrame> m_points;
-    bool m_nextSessionAllowed = false;
+    std::optional<cd::QFrame> m_nextSession;
     CdTextCollector m_text;
     ClosedSession m_session;
     std::vector<RecordedTrack> m_tracks;

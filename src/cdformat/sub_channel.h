@@ -26,6 +26,7 @@ inline constexpr uint8_t kLeadOutTrack = 0xAA;
 inline constexpr uint8_t kPointFirstTrack = 0xA0;
 inline constexpr uint8_t kPointLastTrack = 0xA1;
 inline constexpr uint8_t kPointLeadOut = 0xA2;
+inline constexpr uint8_t kPointNextSession = 0xB0;
 
 /// The P flag of the lead-out block `relative` blocks in: on for 2 seconds, then at 2 Hz (Red Book).
 constexpr bool LeadOutPFlag(int32_t relative) {

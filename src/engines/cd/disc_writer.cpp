@@ -17,20 +17,20 @@ constexpr int32_t kAssumedLeadInStart = -kFramesPerMinute - kPregapFrames;
 HRESULT DiscWriter::Prepare(const std::function<HRESULT(BOOL, uint32_t)>& send) {
     RETURN_IF_FAILED(m_staging.Reserve(PieceSize()));
     RETURN_IF_FAILED(RequireNewSession());
-    m_leadInStart = ReadLeadInStart();
+    ReadDiscTimes();
     if (IsDiscEmpty())
         RETURN_IF_FAILED(BuildCdText());
     const BOOL hasCdText = !m_cdText.empty();
     return CheckParameters(hasCdText && SUCCEEDED(send(hasCdText, 0)) ? S_OK : send(hasCdText, 1));
 }
 
-int32_t DiscWriter::ReadLeadInStart() const {
+void DiscWriter::ReadDiscTimes() {
     DriveReader reader;
     const std::optional<DiscInformation> disc =
         SUCCEEDED(reader.Attach(*m_drive)) ? reader.ReadDiscInformation() : std::nullopt;
-    if (!disc)
-        return kAssumedLeadInStart;
-    return MsfToLba(disc->leadInTime.minute, disc->leadInTime.second, disc->leadInTime.frame);
+    m_leadInStart = disc ? MsfToLba(disc->leadInTime.minute, disc->leadInTime.second, disc->leadInTime.frame)
+                         : kAssumedLeadInStart;
+    m_lastLeadOut = disc ? disc->leadOutTime : std::nullopt;
 }
 
 HRESULT DiscWriter::BuildCdText() {

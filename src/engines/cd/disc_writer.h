@@ -42,11 +42,13 @@ protected:
     /// The start of the first track's pregap.
     NextTrack m_start;
     int32_t m_leadInStart = 0;
+    /// The last possible start of a lead-out, where the drive tells it.
+    std::optional<Msf> m_lastLeadOut;
     /// Of `PieceSize()` bytes.
     CXPageBuffer m_staging;
 
 private:
-    int32_t ReadLeadInStart() const;
+    void ReadDiscTimes();
     /// Fails for text that the lead-in cannot carry, rather than leave it out.
     HRESULT BuildCdText();
 };

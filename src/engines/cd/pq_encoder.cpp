@@ -43,7 +43,8 @@ std::unique_ptr<CSubChannel> _CreateSubChannelPrototype(uint8_t dataBlockType) {
 }
 
 HRESULT CPQChannelEncoder::Init(const CSubChannel& prototype, uint8_t sessionFormat,
-                                std::span<const CueSheetEntry> cueSheet, std::span<CPWSubChannel96> cdText) {
+                                std::span<const CueSheetEntry> cueSheet, std::span<CPWSubChannel96> cdText,
+                                std::optional<NextSessionPointer> nextSession) {
     *this = {};
     if (sessionFormat != SESSIONFORMAT_CDROM && sessionFormat != kSessionFormatCdI &&
         sessionFormat != SESSIONFORMAT_XA)
@@ -51,7 +52,7 @@ HRESULT CPQChannelEncoder::Init(const CSubChannel& prototype, uint8_t sessionFor
     if (!ValidateCueSheet(prototype, cueSheet))
         return Fail(E_FAIL);
     // The frame stores its numbers as BCD, which turns this back into the format's byte.
-    BuildToc(prototype, BcdToBin(sessionFormat));
+    BuildToc(prototype, BcdToBin(sessionFormat), nextSession);
     m_position = prototype.Create(SubChannelMode::Position);
     m_mcn.frame = m_mcnFrame.get();
     m_nextIndex1 = FindIndex1(0);
@@ -110,7 +111,8 @@ bool CPQChannelEncoder::AddTransition(const CueSheetEntry& entry, std::unique_pt
     return true;
 }
 
-void CPQChannelEncoder::BuildToc(const CSubChannel& prototype, uint8_t discType) {
+void CPQChannelEncoder::BuildToc(const CSubChannel& prototype, uint8_t discType,
+                                 std::optional<NextSessionPointer> nextSession) {
     const auto add = [&](const CueSheetEntry& entry, uint8_t point, Msf time) {
         CSubChannel& frame = *m_toc.emplace_back(prototype.Create(SubChannelMode::Position));
         frame.SetControl(entry.ctlAdr);
@@ -127,6 +129,16 @@ void CPQChannelEncoder::BuildToc(const CSubChannel& prototype, uint8_t discType)
     add(first, kPointFirstTrack, {first.track, discType, 0});
     add(last, kPointLastTrack, {last.track, 0, 0});
     add(leadOut, kPointLeadOut, TimeOf(leadOut));
+    if (!nextSession)
+        return;
+    // Orange Book: in mode 5 the times before the zero byte are the pointer's own, and that byte
+    // counts the mode 5 pointers of the lead-in.
+    CSubChannel& pointer = *m_toc.emplace_back(prototype.Create(SubChannelMode::Session));
+    pointer.SetControl(leadOut.ctlAdr);
+    pointer.SetPoint(kPointNextSession);
+    pointer.SetRelativeTime(nextSession->programArea);
+    pointer.SetZero(1);
+    pointer.SetAbsoluteTime(nextSession->lastLeadOut);
 }
 
 int32_t CPQChannelEncoder::FindIndex1(size_t from) const {
@@ -173,7 +185,8 @@ CSubChannel& CPQChannelEncoder::GetSubChannel(int32_t lba) {
 CSubChannel& CPQChannelEncoder::LeadInFrame() {
     const auto block = static_cast<uint32_t>(m_relative);
     CSubChannel& frame = *m_toc[block / kTocRepeats % m_toc.size()];
-    frame.SetRelativeTime(LbaToMsfAbsolute(block));
+    if (frame.GetMode() == SubChannelMode::Position)
+        frame.SetRelativeTime(LbaToMsfAbsolute(block));
     if (!m_cdText.empty()) {
         std::array<uint8_t, kRWDataSize> packs{};
         UnpackRWSymbols(SymbolsOf(m_cdText[block % m_cdText.size()]), packs);

@@ -4,6 +4,7 @@
 #include "device/mmc/write_page.h"
 #include "tessaly/session.h"
 
+#include <optional>
 #include <vector>
 
 namespace tessaly {
@@ -11,14 +12,23 @@ namespace tessaly {
 /// An empty frame of the form that a data block type takes; null for one without a sub-channel.
 std::unique_ptr<CSubChannel> _CreateSubChannelPrototype(uint8_t dataBlockType);
 
+/// The B0 pointer (ADR 5) of a lead-in, by which a recordable disc allows a further session.
+struct NextSessionPointer {
+    /// Where the next possible program area begins; FF:FF:FF where no further session fits.
+    Msf programArea;
+    /// The last possible start of a lead-out on the disc.
+    Msf lastLeadOut;
+};
+
 /// Makes the P and Q channels of a whole session from its cue sheet (ECMA-130 section 22), and the
 /// R-W channels of a lead-in with CD-Text.
 class CPQChannelEncoder {
 public:
-    /// Frames will be of the class of `prototype`. `cdText` must outlive the encoder. E_FAIL for an
-    /// unknown session format or a cue sheet that describes no disc.
+    /// Frames will be of the class of `prototype`. `cdText` must outlive the encoder. Without
+    /// `nextSession` the lead-in closes the disc. E_FAIL for an unknown session format or a cue sheet
+    /// that describes no disc.
     HRESULT Init(const CSubChannel& prototype, uint8_t sessionFormat, std::span<const CueSheetEntry> cueSheet,
-                 std::span<CPWSubChannel96> cdText);
+                 std::span<CPWSubChannel96> cdText, std::optional<NextSessionPointer> nextSession = {});
 
     /// Valid until the next call. Every block must be asked for in turn, from the start of the lead-in.
     CSubChannel& GetSubChannel(int32_t lba);
@@ -46,7 +56,8 @@ private:
 
     bool ValidateCueSheet(const CSubChannel& prototype, std::span<const CueSheetEntry> cueSheet);
     bool AddTransition(const CueSheetEntry& entry, std::unique_ptr<CSubChannel> isrc);
-    void BuildToc(const CSubChannel& prototype, uint8_t discType);
+    void BuildToc(const CSubChannel& prototype, uint8_t discType,
+                  std::optional<NextSessionPointer> nextSession);
     /// Where the first index 1 from transition `from` on begins; the lead-out has one too.
     int32_t FindIndex1(size_t from) const;
 

@@ -17,7 +17,13 @@ constexpr WriterTraits kTraits{
     .subChannels = SubChannelBit(SUBCHANNEL_RAW),
 };
 
-constexpr uint32_t kLeadOutBlocks = 90 * kFramesPerSecond;
+// Orange Book: a lead-out of 90 seconds after a disc's first session and of 30 after a later one,
+// then a lead-in of a minute before the next session.
+constexpr uint32_t kFirstLeadOutBlocks = 90 * kFramesPerSecond;
+constexpr uint32_t kLaterLeadOutBlocks = 30 * kFramesPerSecond;
+constexpr int32_t kLaterLeadInBlocks = kFramesPerMinute;
+/// The first pregap and a track of the Red Book's shortest, 4 seconds.
+constexpr int32_t kShortestSession = kPregapFrames + 4 * kFramesPerSecond;
 
 /// Sends every block as it is to lie on the disc, from the lead-in to the lead-out. The drive checks
 /// none of it.
@@ -30,6 +36,9 @@ private:
     HRESULT _InitEncoder(SessionPlan& plan);
     HRESULT WriteSession(const SessionPlan& plan);
     HRESULT _WriteLeadOut(int32_t lba);
+    uint32_t LeadOutBlocks() const { return IsDiscEmpty() ? kFirstLeadOutBlocks : kLaterLeadOutBlocks; }
+    /// None where the session closes the disc.
+    std::optional<NextSessionPointer> NextSession(int32_t leadOut) const;
     FillBlock EmptyBlockEncoder();
     HRESULT WriteProgramPiece(BlockRing& ring, uint64_t& done);
     ConstByteSpan Encode(const Piece& piece);
@@ -56,6 +65,9 @@ HRESULT RawWriter::Write() {
                                                                 kDataBlockRawPw, FALSE);
     }));
     RETURN_IF_FAILED(FindSessionStart(m_start));
+    // A lead-in that leaves the disc open names the disc's last lead-out.
+    if (m_burn.parameters.GetMultiSessionMode() == MS_MULTI && !m_lastLeadOut)
+        return Fail(E_TRACK_INFO);
     SessionPlan plan;
     if (FAILED(_InitEncoder(plan)))
         return Fail(E_FAIL);
@@ -87,7 +99,18 @@ HRESULT RawWriter::_InitEncoder(SessionPlan& plan) {
 
     const std::unique_ptr<CSubChannel> prototype = _CreateSubChannelPrototype(kDataBlockRawPw);
     m_blockSize = kRawSectorSize + prototype->GetSize();
-    return m_encoder.Init(*prototype, m_burn.parameters.GetSessionFormat(), sheet, m_cdText);
+    const int32_t leadOut = m_start.lba + static_cast<int32_t>(BlockCountOf(plan));
+    return m_encoder.Init(*prototype, m_burn.parameters.GetSessionFormat(), sheet, m_cdText,
+                          NextSession(leadOut));
+}
+
+std::optional<NextSessionPointer> RawWriter::NextSession(int32_t leadOut) const {
+    if (m_burn.parameters.GetMultiSessionMode() != MS_MULTI)
+        return std::nullopt;
+    const Msf last = *m_lastLeadOut;
+    const int32_t programArea = leadOut + static_cast<int32_t>(LeadOutBlocks()) + kLaterLeadInBlocks;
+    const bool fits = programArea + kShortestSession <= MsfToLba(last.minute, last.second, last.frame);
+    return NextSessionPointer{fits ? LbaToMsf(programArea) : Msf{0xFF, 0xFF, 0xFF}, last};
 }
 
 HRESULT RawWriter::WriteSession(const SessionPlan& plan) {
@@ -111,7 +134,7 @@ HRESULT RawWriter::WriteSession(const SessionPlan& plan) {
 
 HRESULT RawWriter::_WriteLeadOut(int32_t lba) {
     constexpr ProgressSpan kLeadOut{90, 10};
-    return WriteArea(lba, kLeadOutBlocks, m_blockSize, EmptyBlockEncoder(), kLeadOut);
+    return WriteArea(lba, LeadOutBlocks(), m_blockSize, EmptyBlockEncoder(), kLeadOut);
 }
 
 RawWriter::FillBlock RawWriter::EmptyBlockEncoder() {

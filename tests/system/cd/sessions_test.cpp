@@ -21,12 +21,44 @@ TEST(CdSessions, AFurtherSessionGoesOnWithTheTrackNumbersAndHasNoText) {
             EXPECT_EQ(bench.Disc().tracks.at(1).start, before.sessions[0].leadOut + 6750 + 4500 + 150);
             EXPECT_EQ(bench.Disc().tracks.at(2).number, 3u);
             EXPECT_EQ(bench.Disc().sessions.size(), 2u);
-            EXPECT_EQ(bench.Disc().finalized, mode == Mode::Raw);
+            EXPECT_FALSE(bench.Disc().finalized);
             EXPECT_TRUE(SameBytes(bench.Disc().TrackData(1), before.TrackData(1)));
             EXPECT_EQ(bench.Disc().CdText(0), "");
             EXPECT_FALSE(bench.Drive().IsTrayOpen());
             EXPECT_TRUE(bench.IsHandedBack());
         }
+    }
+}
+
+TEST(CdSessions, RawWritingLeavesTheDiscOpenWhereAFurtherSessionFits) {
+    // After a 300-block track at 0: a lead-out of 6750 blocks and a lead-in of 4500 before the next
+    // program area, which must hold a pregap of 150 blocks and a track of 300.
+    const struct {
+        uint8_t mode;
+        int32_t capacity;
+        bool open;
+    } rows[] = {{MS_MULTI, 12'000, true}, {MS_MULTI, 11'999, false}, {MS_FINAL, 12'000, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.capacity);
+        Medium blank = sim::BlankDisc(CdR);
+        blank.capacity = row.capacity;
+        CdBench bench(Mode::Raw, blank);
+        bench.AddSource(BLOCKTYPE_AUDIO, 300);
+        bench.parameters->SetMultiSessionMode(row.mode);
+        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+        EXPECT_TRUE(bench.HoldsSession());
+        EXPECT_EQ(bench.Disc().finalized, !row.open);
+        if (!row.open)
+            continue;
+
+        CdBench further(Mode::Raw, bench.Disc());
+        further.AddSource(BLOCKTYPE_AUDIO, 300);
+        ASSERT_EQ(further.Burn(), S_OK) << further.Drive().Refusals();
+        EXPECT_TRUE(further.HoldsSession());
+        EXPECT_EQ(further.Disc().tracks.at(1).start, 300 + 6750 + 4500 + 150);
+        // A later session's lead-out is of 2250 blocks.
+        const Bytes& last = further.Drive().Log(Opcode::Write10).back().cdb;
+        EXPECT_EQ(sim::GetNumber(last, 2, 4) + sim::GetNumber(last, 7, 2), 12'000u + 2250);
     }
 }
 
