@@ -77,6 +77,8 @@ public:
 
     HRESULT Next(ConstByteSpan& blocks) override;
     uint32_t TotalBlocks() const { return m_coordinator.GetTotalBlocks(); }
+    /// Returns once every drive is ready to write, or has left.
+    HRESULT AwaitOthers() { return m_coordinator.AwaitStart(m_consumer); }
     /// Lets the other drives go on without this one.
     void Leave();
 

@@ -148,6 +148,9 @@ HRESULT DvdWriter::_OpenReaderThread(size_t index, uint32_t address) {
 
 HRESULT DvdWriter::_OpenSharedReader() {
     const ScopeExit leave([this] { m_shared->Leave(); });
+    // A drive that began at once would run a pool ahead of one that formats, and then wait in
+    // mid-track, leaning on its underrun protection.
+    RETURN_IF_FAILED(m_shared->AwaitOthers());
     return WriteLoop(m_job.feed, m_totalBlocks, 0);
 }
 

@@ -38,10 +38,22 @@ HRESULT CXBlockCoordinator::RegisterConsumer(int32_t& id) {
     return S_OK;
 }
 
+HRESULT CXBlockCoordinator::AwaitStart(int32_t id) {
+    const Lock lock(m_monitor);
+    if (!m_nextBlocks.contains(id))
+        return Fail(E_INVALIDARG);
+    m_atStart.insert(id);
+    m_monitor.NotifyAll();
+    m_monitor.Wait([this] { return m_atStart.size() == m_nextBlocks.size(); });
+    return S_OK;
+}
+
 HRESULT CXBlockCoordinator::UnregisterConsumer(int32_t id) {
     const Lock lock(m_monitor);
     if (m_nextBlocks.erase(id) == 0)
         return Fail(E_INVALIDARG);
+    m_atStart.erase(id);
+    m_monitor.NotifyAll();
     ReturnFinishedRecords();
     return S_OK;
 }

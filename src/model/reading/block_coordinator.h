@@ -4,6 +4,7 @@
 #include "runtime/monitor.h"
 
 #include <map>
+#include <set>
 
 namespace tessaly {
 
@@ -22,6 +23,9 @@ public:
 
     /// E_INVALID_STATE once a block has been asked for.
     HRESULT RegisterConsumer(int32_t& id);
+    /// Returns once every registered consumer has called this or left. One that has a long way to its
+    /// first block then holds up the others before they begin, not in the middle.
+    HRESULT AwaitStart(int32_t id);
     /// A consumer that gives up must leave, or the others wait for it. Its share of the lent records is
     /// released, the one in its hands included.
     HRESULT UnregisterConsumer(int32_t id);
@@ -49,6 +53,7 @@ private:
     Monitor m_monitor;
     /// By consumer id, the first block that it has not released.
     std::map<int32_t, int32_t> m_nextBlocks;
+    std::set<int32_t> m_atStart;
     int32_t m_nextId = 0;
     bool m_started = false;
     bool m_fetching = false;

@@ -205,18 +205,6 @@ TEST_F(DvdBurn, ReportsItsStagesAndLogsItsMode) {
         EXPECT_THAT(log.Text(), testing::HasSubstr(line));
 }
 
-/// Whether the percentages never fall within a stage, and the recording reached 100.
-testing::AssertionResult IsTrue(const std::vector<ProgressRecord::Step>& steps) {
-    bool recorded = false;
-    for (const auto& [stage, percents] : steps) {
-        if (!std::ranges::is_sorted(percents))
-            return testing::AssertionFailure()
-                   << "they fall in stage " << stage << ": " << testing::PrintToString(percents);
-        recorded = recorded || (stage == PROGRESS_RECORDING && !percents.empty() && percents.back() == 100);
-    }
-    return recorded ? testing::AssertionSuccess() : testing::AssertionFailure() << "the recording ends short";
-}
-
 /// One writer, on drives slow enough for the progress timer to tick while they record.
 struct PacedCase {
     const char* name;
@@ -256,7 +244,7 @@ TEST_P(DvdProgress, NeverFallsWithinAStageAndReachesTheEndOfTheRecording) {
         AddTrack(kBlocks);
     const Rig alone(m_library, burn.disc, sim::RecorderOptions{.discard = true, .bytesPerSecond = kPace});
     ASSERT_EQ(Burn(alone, burn.flags), S_OK) << alone.drive->Refusals();
-    EXPECT_TRUE(IsTrue(m_progress.Steps()));
+    EXPECT_TRUE(ProgressIsTrue());
     if (burn.tracks > 1)
         return;
 
@@ -270,7 +258,7 @@ TEST_P(DvdProgress, NeverFallsWithinAStageAndReachesTheEndOfTheRecording) {
         if (secondPace != 0)
             agents.push_back(second.agent);
         EXPECT_THAT(BurnToAll(agents, burn.flags), testing::Each(S_OK));
-        EXPECT_TRUE(IsTrue(m_progress.Steps()));
+        EXPECT_TRUE(ProgressIsTrue());
     }
 }
 

@@ -42,6 +42,17 @@ std::vector<HRESULT> DvdTest::BurnToAll(std::vector<IQVDeviceBase*> agents, uint
     return {results.begin(), results.end()};
 }
 
+testing::AssertionResult DvdTest::ProgressIsTrue() const {
+    bool recorded = false;
+    for (const auto& [stage, percents] : m_progress.Steps()) {
+        if (!std::ranges::is_sorted(percents))
+            return testing::AssertionFailure()
+                   << "they fall in stage " << stage << ": " << testing::PrintToString(percents);
+        recorded = recorded || (stage == PROGRESS_RECORDING && !percents.empty() && percents.back() == 100);
+    }
+    return recorded ? testing::AssertionSuccess() : testing::AssertionFailure() << "the recording ends short";
+}
+
 testing::AssertionResult DvdTest::HoldsSession(const Rig& rig) const {
     const Medium& disc = rig.drive->Disc();
     if (disc.tracks.size() != m_sources.size())

@@ -34,6 +34,8 @@ protected:
     /// Each drive's own result.
     std::vector<HRESULT> BurnToAll(std::vector<IQVDeviceBase*> agents, uint32_t flags = 0);
 
+    /// Whether the percentages never fell within a stage, and the recording reached 100.
+    testing::AssertionResult ProgressIsTrue() const;
     /// Whether every track begins with its source, and has only zeros of padding behind it.
     testing::AssertionResult HoldsSession(const Rig& rig) const;
     /// Whether the drive is idle, unlocked and not in the middle of a recording.

@@ -36,6 +36,28 @@ TEST_F(MultiDrive, ReadsOnceAndFinishesTheOthersWhenSomeFail) {
     EXPECT_FALSE(Source().open);
 }
 
+TEST_F(MultiDrive, NoDriveWaitsInMidTrackForAnotherToFormat) {
+    AddTrack(kLongTrack + 1000);
+    const sim::RecorderOptions paced{.bytesPerSecond = 16e6};
+    const Rig formatting(m_library, BlankDisc(BdRe), paced);
+    formatting.drive->SetHook([](const host::Command& command) {
+        if (static_cast<Opcode>(command.cdb[0]) == Opcode::FormatUnit)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        return std::nullopt;
+    });
+    const Rig plusR(m_library, BlankDisc(DvdPlusR), paced);
+    const Rig minusR(m_library, BlankDisc(DvdR), paced);
+    EXPECT_THAT(BurnToAll({formatting.agent, plusR.agent, minusR.agent}), Each(S_OK));
+    for (const Rig* rig : {&formatting, &plusR, &minusR}) {
+        EXPECT_TRUE(HoldsSession(*rig));
+        EXPECT_EQ(rig->drive->Statistics().underruns, 0u);
+    }
+    EXPECT_EQ(Source().bytesRead, Source().content.size());
+    EXPECT_TRUE(ProgressIsTrue());
+    EXPECT_THAT(m_progress.Stages(),
+                ElementsAre(PROGRESS_FORMATTING, PROGRESS_RECORDING, PROGRESS_FINALIZING));
+}
+
 TEST_F(MultiDrive, ADriveThatSitsOutATestDoesNotHoldUpOneThatSimulates) {
     AddTrack(kLongTrack);
     const Rig simulating(m_library, BlankDisc(DvdR));
