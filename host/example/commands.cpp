@@ -3,6 +3,8 @@
 #include "console.h"
 #include "engine.h"
 #include "tessaly/cd_text.h"
+#include "tessaly/components/class_ids.h"
+#include "tessaly/components/dvd_parser.h"
 #include "tessaly/diagnostics.h"
 #include "tessaly/disc_manager.h"
 #include "tessaly/dlt_output.h"
@@ -21,6 +23,15 @@ ComPtr<IQVAudioCDManager> OpenDisc(IQVDeviceBase* drive) {
     auto disc = Create<IQVAudioCDManager>(CLSID_OVXDiscManager);
     Check(disc->OpenDisc(drive, 0), "reading the disc");
     return disc;
+}
+
+/// As the DVD structure parser that Tessaly uses reads it.
+uint8_t ImageRegion(const std::string& image) {
+    const auto parser = Create<IDvdParser>(CLSID_DvdParser, "titlescope.dll");
+    Check(parser->Open(image.c_str(), DVDPARSE_TITLE_SETS), "reading the image");
+    uint8_t region = 0;
+    Check(Query<IDvdVolumeInfo>(parser)->GetRegionCode(&region), "reading the image's region");
+    return region;
 }
 
 } // namespace
@@ -83,9 +94,11 @@ void PrintInfo(IQVDeviceBase* drive) {
     Check(Create<XOVIDeviceParse>(CLSID_OVXBurnCom)->DumpDeviceInfo(drive, kReports, 0, &log), "the report");
 }
 
-void WriteMaster(IQVDeviceBase* tapeDrive, const std::string& image) {
+void WriteMaster(IQVDeviceBase* tapeDrive, const std::string& image, std::optional<uint8_t> region) {
     DDPPARAM job;
     SetDdpParamDefaults(job);
+    // Tessaly writes this field over the image's byte, so a master would otherwise be free of regions.
+    job.region = region ? *region : ImageRegion(image);
     const auto output = Create<IQVDLT_Output>(CLSID_OVXDLTOutput);
     Check(output->Init(image.c_str(), &job), "reading the image");
     ConsoleProgress progress;

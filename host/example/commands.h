@@ -4,6 +4,7 @@
 
 #include "tessaly/device.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,8 +19,9 @@ void CopyDisc(IQVDeviceBase* source, IQVDeviceBase* target);
 void ListTracks(IQVDeviceBase* drive);
 /// Prints what the drive says of itself and of its disc.
 void PrintInfo(IQVDeviceBase* drive);
-/// Writes a DVD image to tape as a DDP master, and verifies it.
-void WriteMaster(IQVDeviceBase* tapeDrive, const std::string& image);
+/// Writes a DVD image to tape as a DDP master, and verifies it. The master has the image's own region
+/// unless `region` gives another.
+void WriteMaster(IQVDeviceBase* tapeDrive, const std::string& image, std::optional<uint8_t> region = {});
 
 /// Burns, lists, copies and compares on simulated recorders.
 void RunDemo();

@@ -11,8 +11,9 @@ void Check(HRESULT result, const char* step) {
         throw std::runtime_error(std::string(step) + " failed: " + tessaly::host::ResultName(result));
 }
 
-HRESULT CreateObject(const CLSID& classId, REFIID iid, void** object) {
-    static const HMODULE module = LoadLibraryExA("Tessaly.dll", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+HRESULT CreateObject(const CLSID& classId, REFIID iid, void** object, const char* library) {
+    // The library stays loaded until the program ends.
+    const HMODULE module = LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     auto* entry = reinterpret_cast<void*>(module ? GetProcAddress(module, "DllGetClassObject") : nullptr);
     if (!entry)
         return CLASS_E_CLASSNOTAVAILABLE;

@@ -11,13 +11,15 @@ using tessaly::host::ComPtr;
 /// Throws, with the step and the name of the result, when `result` is a failure.
 void Check(HRESULT result, const char* step);
 
-/// Creates an object from the Tessaly.dll beside the program; no registration is needed.
-HRESULT CreateObject(const CLSID& classId, REFIID iid, void** object);
+/// Creates an object from the Tessaly.dll beside the program, or from another library there; no
+/// registration is needed.
+HRESULT CreateObject(const CLSID& classId, REFIID iid, void** object, const char* library = "Tessaly.dll");
 
 template <class Interface>
-ComPtr<Interface> Create(const CLSID& classId) {
+ComPtr<Interface> Create(const CLSID& classId, const char* library = "Tessaly.dll") {
     ComPtr<Interface> object;
-    Check(CreateObject(classId, IID_PPV_ARGS(object.GetAddressOf())), "loading Tessaly.dll");
+    Check(CreateObject(classId, IID_PPV_ARGS(object.GetAddressOf()), library),
+          ("loading " + std::string(library)).c_str());
     return object;
 }
 

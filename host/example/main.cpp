@@ -2,12 +2,23 @@
 #include "engine.h"
 #include "tessaly/host/pass_through.h"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
 using Files = std::span<const std::string>;
+
+std::optional<uint8_t> Region(const std::string& text) {
+    uint8_t region = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), region);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw std::runtime_error("a region mask is a number from 0 to 255, not " + text);
+    return region;
+}
 
 struct Command {
     const char* name;
@@ -26,8 +37,10 @@ constexpr Command kCommands[] = {
      [](IQVDeviceBase* drive, Files files) { example::BurnImage(drive, files[0]); }},
     {"read", "OUT.ixb      write an image of the disc", 1, 1,
      [](IQVDeviceBase* drive, Files files) { example::ReadImage(drive, files[0]); }},
-    {"ddp", "FILE.iso     write a DDP master to tape and verify it", 1, 1,
-     [](IQVDeviceBase* drive, Files files) { example::WriteMaster(drive, files[0]); }},
+    {"ddp", "FILE.iso [N] write a DDP master to tape and verify it; N is its region mask", 1, 2,
+     [](IQVDeviceBase* drive, Files files) {
+         example::WriteMaster(drive, files[0], files.size() > 1 ? Region(files[1]) : std::nullopt);
+     }},
 };
 
 /// False when the arguments name no command.

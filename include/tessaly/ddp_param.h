@@ -23,7 +23,7 @@ struct DDPPARAM {
     int32_t sscrmd;         ///< only logged
     uint8_t copyManagement; ///< becomes 1 with `needCss`
     uint8_t reserved1[3];
-    uint8_t region; ///< replaces the region byte of VIDEO_TS.IFO and VIDEO_TS.BUP
+    uint8_t region; ///< always replaces the region byte of VIDEO_TS.IFO and VIDEO_TS.BUP, also when 0
     uint8_t reserved2[3];
     int32_t mainSsm;   ///< only logged
     int32_t mainScr;   ///< only logged

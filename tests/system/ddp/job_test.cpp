@@ -1,3 +1,4 @@
+#include "commands.h"
 #include "system/ddp/ddp_test.h"
 
 namespace tessaly::test {
@@ -162,6 +163,19 @@ TEST_F(Job, FailsOrGivesTheWholeMasterWhicheverCommandIsRefused) {
             for (size_t file = 0; file < good.size(); ++file)
                 EXPECT_TRUE(files.at(file).blocks == good[file].blocks) << "command " << command;
         }
+    }
+}
+
+TEST_F(Job, ExampleKeepsTheImagesRegionUnlessToldAnother) {
+    const std::string path = folder.Write("video.iso", image);
+    const std::pair<std::optional<uint8_t>, uint8_t> cases[] = {{{}, kDvdVideoRegion}, {2, 2}, {0, 0}};
+    for (const auto& [region, expected] : cases) {
+        Drive().Load({});
+        example::WriteMaster(rig->agent, path, region);
+        // The region byte of VIDEO_TS.IFO and of VIDEO_TS.BUP.
+        const Bytes data = ReadVolume(Drive().Tape().blocks).back().Data();
+        EXPECT_EQ(data.at(22 * 2048 + 35), expected);
+        EXPECT_EQ(data.at(28 * 2048 + 35), expected);
     }
 }
 
