@@ -29,9 +29,9 @@ public:
 
 private:
     void Record(Medium& medium, const Blocks& blocks) override {
-        // A host that starts with the program area gets a lead-in without text.
-        if (HasBegun() || blocks.address != SkipGenerated(m_programStart))
-            blocks.RequireAddress(m_next);
+        Require(HasBegun() || !m_sheet.cdText || blocks.address == m_next, sense::kInvalidAddressForWrite,
+                "the cue sheet announced a lead-in with sub-channel data, which comes first");
+        blocks.RequireAddress(m_next);
         blocks.RequireEndBy(m_sheet.leadOut);
         CheckCdb(blocks.data.size() == SizeOfRange(blocks),
                  "the data does not fit the block count and the cue sheet's data forms");

@@ -25,7 +25,8 @@ private:
     HRESULT ChooseCueForm(uint32_t& cueForm) const;
     bool IsWorthOffering(uint32_t variant) const;
     HRESULT _SendCueSheet(uint32_t cueForm, SessionPlan& plan) const;
-    HRESULT WriteCdText();
+    /// Goes on without the text where the drive refuses it and the host allows that.
+    HRESULT WriteCdText(uint32_t cueForm, SessionPlan& plan);
     HRESULT WriteProgram(const SessionPlan& plan);
 };
 
@@ -44,7 +45,7 @@ HRESULT DaoWriter::Write() {
     SessionPlan plan;
     RETURN_IF_FAILED(_SendCueSheet(cueForm, plan));
     if (!m_cdText.empty())
-        RETURN_IF_FAILED(WriteCdText());
+        RETURN_IF_FAILED(WriteCdText(cueForm, plan));
     RETURN_IF_FAILED(WriteProgram(plan));
 
     m_burn.progress.Enter(kFinalizing);
@@ -81,7 +82,7 @@ HRESULT DaoWriter::_SendCueSheet(uint32_t cueForm, SessionPlan& plan) const {
     return Fail(E_WRITE_PARAMETERS_REFUSED);
 }
 
-HRESULT DaoWriter::WriteCdText() {
+HRESULT DaoWriter::WriteCdText(uint32_t cueForm, SessionPlan& plan) {
     m_burn.progress.Enter(kWritingCdText);
     size_t frame = 0;
     const HRESULT result = _WriteLeadIn(
@@ -94,7 +95,12 @@ HRESULT DaoWriter::WriteCdText() {
     }
     m_drive.action->LogSenseError();
     Log({.share = Share::LogTimedError, .source = kTraits.source}, "!! Fail to write CD-Text");
-    return (m_drive.action->GetActionValue() & BURNOPTION_FAIL_ON_CDTEXT) != 0 ? result : S_OK;
+    if ((m_drive.action->GetActionValue() & BURNOPTION_FAIL_ON_CDTEXT) != 0)
+        return result;
+    // A drive takes the program area only behind the lead-in that the sheet announced, so the session
+    // goes on behind a sheet without text.
+    m_cdText.clear();
+    return _SendCueSheet(cueForm, plan);
 }
 
 HRESULT DaoWriter::WriteProgram(const SessionPlan& plan) {
