@@ -1,13 +1,10 @@
 #pragma once
 
 #include "runtime/com/hand_counted.h"
+#include "runtime/handle.h"
 #include "tessaly/progress.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <memory>
 
 namespace tessaly {
 
@@ -15,7 +12,8 @@ namespace tessaly {
 ///
 /// From construction on, a thread turns elapsed time into a percentage of `estimatedSeconds`. With
 /// `secondPhaseSeconds` it stays at 0 instead until a finalizing stage is queued, and then runs from
-/// `secondPhasePercent` to 99. The sink may be null; it must outlive the timer.
+/// `secondPhasePercent` to 99. The sink may be null; it must take calls until `Stop` returns, and
+/// finish the one that is under way then.
 class CThreadProgressTimer final : public HandCounted<IQVThreadProgressTimer> {
 public:
     CThreadProgressTimer(IKCDRProgress* sink, uint32_t estimatedSeconds, uint32_t secondPhaseSeconds = 0,
@@ -23,37 +21,25 @@ public:
     ~CThreadProgressTimer() override { Stop(); }
 
     void SetStatus(uint32_t code) override;
+    /// Waits for the ticker at most as long as the estimate, and at least a second. A ticker still in
+    /// a call of the sink then, as one that waits for this thread would keep it, is let go: it calls
+    /// the sink no more, and leaves, keeping the module loaded until it has, once that call returns.
     void Stop() override;
     void OnDeviceProgress(int32_t value) override;
 
+    /// What the ticker shares with its owner; it lives as long as either of them.
+    struct Ticker;
+
 private:
-    using Clock = std::chrono::steady_clock;
     enum class DriveState { AwaitingValue, AwaitingMovement, Moving, Finished };
 
-    void Run();
-    /// False once the timer is stopped.
-    bool AwaitTick();
-    void ForwardStatus();
     void FollowDrive();
-    void ReportChange(uint64_t percent);
-    void Report(uint32_t percent);
 
-    IKCDRProgress* const m_sink;
-    const uint32_t m_estimatedSeconds;
-    const uint32_t m_secondPhaseSeconds;
+    const std::shared_ptr<Ticker> m_ticker;
+    UniqueHandle m_thread;
     uint32_t m_basePercent;
-    std::atomic<uint32_t> m_percent = 0;
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_running = true;
-    std::optional<uint32_t> m_pendingStatus;
-
-    std::optional<Clock::time_point> m_secondPhaseStart;
     DriveState m_driveState = DriveState::AwaitingValue;
     int32_t m_driveValue = 0;
-
-    std::thread m_thread;
 };
 
 } // namespace tessaly

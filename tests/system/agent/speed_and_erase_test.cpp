@@ -87,6 +87,34 @@ TEST_F(Erase, StopsAtADriveThatCannotBeOpened) {
     EXPECT_TRUE(m_progress.Stages().empty());
 }
 
+TEST_F(Erase, IsNotHeldUpByASinkThatWaitsForItsThread) {
+    // As a sink that sends a message to the window of the erasing thread would, it answers the
+    // timer's own thread only once the erase has returned.
+    struct WaitingSink : ProgressRecord {
+        HRESULT SetProgress(uint32_t percent, uint32_t* cancel) override {
+            while (GetCurrentThreadId() != caller && !returned)
+                Sleep(10);
+            return ProgressRecord::SetProgress(percent, cancel);
+        }
+        const DWORD caller = GetCurrentThreadId();
+        std::atomic<bool> returned = false;
+    } sink;
+    {
+        const Rig rig(m_library, Recorded(MediumKind::CdRw));
+        EXPECT_EQ(rig.Agent<IQVDeviceAction2>()->EraseMedia(0, 0, 0, 1, 0, &sink, 0), S_OK);
+        EXPECT_TRUE(rig.drive->Disc().IsBlank());
+    }
+    m_sessions.Reset();
+    m_library.FreeIfUnused();
+    // The timer's thread is still in the sink, and keeps the module loaded until it has left.
+    EXPECT_NE(GetModuleHandleA("Tessaly.dll"), nullptr);
+    sink.returned = true;
+    for (int tries = 0; tries < 500 && GetModuleHandleA("Tessaly.dll"); ++tries)
+        Sleep(10);
+    EXPECT_EQ(GetModuleHandleA("Tessaly.dll"), nullptr);
+    EXPECT_EQ(sink.Percents().back(), 0u) << "the timer's thread reported after it was let go";
+}
+
 TEST_F(Erase, CanBeLeftToTheDeviceObject) {
     const Rig rig(m_library, Recorded(MediumKind::CdRw));
     EXPECT_EQ(rig.Agent<IQVDeviceAction>()->EraseCDRWDisc(1, 0), S_OK);
