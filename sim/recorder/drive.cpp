@@ -52,6 +52,7 @@ void Drive::Flush() {
     }
     recording.reset();
     FillEccBlocks(Disc());
+    flushed.reset();
 }
 
 void Drive::Stop() {
@@ -61,6 +62,22 @@ void Drive::Stop() {
     rehearsal.reset();
     if (medium->Type().model == Model::BackgroundFormat && medium->format == FormatState::InProgress)
         medium->format = FormatState::Stopped;
+}
+
+void Drive::CacheWrite() {
+    if (!flushed)
+        flushed = medium;
+}
+
+void Drive::Reset() {
+    if (flushed)
+        medium = std::move(flushed);
+    flushed.reset();
+    recording.reset();
+    rehearsal.reset();
+    operation = {};
+    locked = false;
+    modePages = DefaultModePages();
 }
 
 void Drive::BeginOperation(bool immediate, Sense sense) {

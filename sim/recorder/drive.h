@@ -32,12 +32,19 @@ struct Drive {
     void Flush();
     /// Ends all work on the medium and forgets a test write, as when the spindle stops.
     void Stop();
+    /// Keeps the medium as it is, before a WRITE that only the volatile cache will hold.
+    void CacheWrite();
+    /// What a power-on reset leaves: the cached blocks are lost, and so are a recording, a test write,
+    /// an operation, the tray lock and the mode pages that were changed.
+    void Reset();
     void BeginOperation(bool immediate, Sense sense);
 
     RecorderOptions options;
     std::optional<Medium> medium;
     /// The copy of the medium that a test write records on.
     std::optional<Medium> rehearsal;
+    /// The medium as the last flush left it, while WRITEs since then are only in the volatile cache.
+    std::optional<Medium> flushed;
     std::unique_ptr<Recording> recording;
     /// The current values of the mode pages that can be changed.
     std::map<uint8_t, Bytes> modePages;

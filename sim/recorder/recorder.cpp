@@ -112,6 +112,11 @@ void Recorder::Reload() {
     RaiseUnitAttention();
 }
 
+void Recorder::PowerOnReset() {
+    m_drive->Reset();
+    RaiseUnitAttention(sense::kPowerOnOrReset);
+}
+
 void Recorder::Remove() {
     m_drive->Stop();
     m_drive->operation = {};

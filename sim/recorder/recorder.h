@@ -30,6 +30,9 @@ public:
     /// Closes the tray on the medium that was ejected.
     void Reload();
     void Remove();
+    /// As after a power failure or a bus reset: the blocks written since the last flush are lost, and
+    /// the next command meets a unit attention.
+    void PowerOnReset();
 
     /// The medium, also while it lies in the open tray. Throws `std::bad_optional_access` without one.
     Medium& Disc();

@@ -129,6 +129,7 @@ void command::Write(Drive& drive, Request& request) {
             "past any disc");
     const Blocks blocks{request.Address(2), static_cast<int32_t>(count), request.ReceiveAll(),
                         !drive.options.discard};
+    drive.CacheWrite();
     Record(drive, blocks);
     drive.pacer.Accept(blocks.data.size(), drive.options.bytesPerSecond);
 }

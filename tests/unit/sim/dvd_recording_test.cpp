@@ -143,6 +143,20 @@ TEST_F(SimDvdRecording, TheLayerSplitIsSetOnceAndBoundsTheDisc) {
     EXPECT_EQ(WriteNoise(32, 1), sense::kAddressOutOfRange);
 }
 
+TEST_F(SimDvdRecording, AResetLosesWhatWasWrittenSinceTheLastFlush) {
+    Insert(sim::FormattedDisc(MediumKind::DvdPlusRw));
+    ASSERT_EQ(Write(0, 2, Noise(2 * 2048)), kGood);
+    ASSERT_EQ(Flush(), kGood);
+    ASSERT_EQ(Write(2, 2, Noise(2 * 2048, 2)), kGood);
+    ASSERT_EQ(Send("1E 00 00 00 01 00"), kGood);
+    m_drive.PowerOnReset();
+    EXPECT_EQ(Send("00 00 00 00 00 00"), sense::kPowerOnOrReset);
+    Bytes flushed = Noise(2 * 2048);
+    flushed.resize(4 * 2048);
+    EXPECT_EQ(Disc().UserData(0, 4), flushed);
+    EXPECT_FALSE(m_drive.IsLocked());
+}
+
 TEST_F(SimDvdRecording, ALongWriteInProgressMustBeSentAgain) {
     Insert(sim::BlankDisc(MediumKind::DvdPlusR));
     m_drive.Options().longWriteEvery = 1;
