@@ -40,8 +40,10 @@ struct CommandTraits {
     Opcode opcode;
     HRESULT failure;
     uint32_t leastSeconds;
-    /// It acts wherever the tape stands, which after a unit attention may be somewhere else.
-    bool positional = false;
+    /// It is never sent again after a unit attention: it changes the medium, which a reset may have
+    /// left without the blocks that the drive's cache held, or it acts wherever the tape stands, which
+    /// may then be somewhere else.
+    bool once = false;
 };
 
 constexpr CommandTraits kTraits[] = {
@@ -49,13 +51,13 @@ constexpr CommandTraits kTraits[] = {
     {Opcode::ReadCd, E_READ_FAILED, 0},
     {Opcode::ModeSelect, E_MODE_SELECT_FAILED, 0},
     // The first write of a disc waits for power calibration and the lead-in.
-    {Opcode::Write, E_WRITE_FAILED, 600},
+    {Opcode::Write, E_WRITE_FAILED, 600, true},
     {Opcode::SendOpcInformation, E_FAIL, 600},
     {Opcode::ReserveTrack, E_FAIL, 600},
-    {Opcode::SynchronizeCache, E_FLUSH_CACHE_FAILED, kLongestOperationSeconds},
-    {Opcode::CloseTrackSession, E_FAIL, kLongestOperationSeconds},
-    {Opcode::Blank, E_ERASE_FAILED, kLongestOperationSeconds},
-    {Opcode::FormatUnit, E_FORMAT_FAILED, kLongestOperationSeconds},
+    {Opcode::SynchronizeCache, E_FLUSH_CACHE_FAILED, kLongestOperationSeconds, true},
+    {Opcode::CloseTrackSession, E_FAIL, kLongestOperationSeconds, true},
+    {Opcode::Blank, E_ERASE_FAILED, kLongestOperationSeconds, true},
+    {Opcode::FormatUnit, E_FORMAT_FAILED, kLongestOperationSeconds, true},
     // Winding a tape from end to end takes minutes.
     {Opcode::Rewind, E_TAPE_REWIND, 900},
     {Opcode::Locate, E_FAIL, 900},
@@ -210,7 +212,7 @@ bool Channel::WasIllegalRequest() const {
 void Channel::Deliver(const Command& command) {
     // A full buffer drains in tens of milliseconds, so the pauses must stay well below that.
     Patience patience(command.timeoutSeconds, 8ms);
-    bool mayRepeat = !TraitsOf(command.cdb).positional;
+    bool mayRepeat = !TraitsOf(command.cdb).once;
     for (;;) {
         m_reply = m_transport->Execute(command);
         m_sense = SenseOf(m_reply);

@@ -116,6 +116,22 @@ TEST_F(DvdFailure, ARefusedWriteFailsEvenWhenTheDeviceNamesNoError) {
     }
 }
 
+TEST_F(DvdFailure, AResetBetweenTheWritesFailsTheBurn) {
+    AddTrack(kLongTrack);
+    for (const sim::MediumKind kind : {DvdPlusRw, DvdRam, BdRe, DvdPlusR}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const Rig rig(m_library, BlankDisc(kind));
+        // The blocks of the first writes are still in the drive's cache when it resets.
+        rig.drive->SetHook([&rig, writes = 0](const host::Command& command) mutable {
+            if (static_cast<Opcode>(command.cdb[0]) == Opcode::Write10 && ++writes == 3)
+                rig.drive->PowerOnReset();
+            return std::optional<host::Reply>();
+        });
+        EXPECT_EQ(Burn(rig), E_WRITE_FAILED);
+        EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
 TEST_F(DvdFailure, ARefusedLayerSplitOrFormatFailsEvenWhenTheDeviceNamesNoError) {
     AddTrack(129);
     As<IQVTrackMgrEx>(m_session)->SetDLSplitPoint(2'000'000);

@@ -102,6 +102,24 @@ TEST_F(DeviceObject, SendsAgainAfterALongWriteAndOnceAfterAUnitAttention) {
     EXPECT_NE(device->TestUnitReady(), 1);
 }
 
+TEST_F(DeviceObject, SendsNothingThatChangesTheMediumAgainAfterAUnitAttention) {
+    Bytes list = Hex("00 02 00 08  FF FF FF FF 98 00 00 00");
+    const std::pair<Opcode, std::function<BOOL()>> rows[] = {
+        {Opcode::Write10, [&] { return device->Write(buffer.data(), 4096, 0, 2); }},
+        {Opcode::SynchronizeCache, [&] { return device->FlushCache(FALSE); }},
+        {Opcode::CloseTrackSession, [&] { return device->CloseSession(FALSE, 2); }},
+        {Opcode::Blank, [&] { return device->Blank(FALSE, 1, 0); }},
+        {Opcode::FormatUnit, [&] { return device->FormatMedium(list.data(), 12); }},
+    };
+    for (const auto& [opcode, send] : rows) {
+        drive->ClearLog();
+        drive->FailCommand(0, 1, sim::sense::kPowerOnOrReset);
+        EXPECT_NE(send(), 1) << static_cast<int>(opcode);
+        EXPECT_EQ(device->GetSenseKey(), 0x06) << static_cast<int>(opcode);
+        EXPECT_EQ(drive->Count(opcode), 1u) << static_cast<int>(opcode);
+    }
+}
+
 TEST_F(DeviceObject, WaitsForAWorkingDriveButNotForAnEmptyOne) {
     drive->FailCommand(0, 4, sim::sense::kBecomingReady);
     EXPECT_EQ(device->SetCommandTimeout(3600), 1);
@@ -122,6 +140,8 @@ TEST_F(DeviceObject, FeedsTheTimerUntilAnImmediateCommandEnds) {
     } timer;
     drive->Options().busyPolls = 4;
     drive->Insert(sim::DataDisc(MediumKind::CdRw, buffer));
+    // The unit attention of the new disc is for a command that leaves the medium alone.
+    EXPECT_EQ(device->TestUnitReady(), 1);
     ASSERT_EQ(device->Blank(TRUE, 1, 0), 1);
     EXPECT_EQ(As<IQVDeviceBase2>(device)->Ex_WaitForComplete(&timer), 1);
     ASSERT_EQ(timer.values.size(), 4u);
@@ -134,6 +154,7 @@ TEST_F(DeviceObject, FeedsTheTimerUntilAnImmediateCommandEnds) {
 
 TEST_F(DeviceObject, ACommandAfterAnImmediateFormatWaitsForIt) {
     drive->Insert(sim::BlankDisc(MediumKind::DvdPlusRw));
+    EXPECT_EQ(device->TestUnitReady(), 1);
     Bytes list = Hex("00 02 00 08  FF FF FF FF 98 00 00 00");
     ASSERT_EQ(device->FormatMedium(list.data(), 12), 1) << drive->Refusals();
     EXPECT_EQ(device->Write(buffer.data(), 4096, 0, 2), 1) << drive->Refusals();
