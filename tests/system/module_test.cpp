@@ -34,15 +34,51 @@ DWORD RunProgram(std::string commandLine) {
     return exitCode;
 }
 
+bool ClassesKeyExists(const std::string& key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+struct RegisteredClass {
+    std::string name;
+    std::string classId;
+    bool programmable;
+};
+
+const RegisteredClass kClasses[] = {
+    {"OVXAudioCDManager", "{F5838CC6-EBBF-46D3-AE67-ED2F8D7218EC}", false},
+    {"OVXBurnCom", "{9A2436EA-F658-4AC2-8ACB-73072EDD59D1}", false},
+    {"OVXDirectCD", "{C2F1EEE2-9120-459C-8089-F54C9E15B886}", false},
+    {"OVXDLTOutput", "{3DEE8BBF-3DD9-462E-84A1-D6B30C305029}", false},
+    {"OVXDiscManager", "{4CF345DF-8B6E-4AF0-89FB-5689F7904C8F}", true},
+    {"DiscImageUtil", "{7E89A87F-D90B-493D-9A61-A79C720E7E96}", true},
+    {"IQVShareLog", "{FE520461-1A47-4D2F-8F0A-D741B1739022}", true},
+};
+
 TEST(Module, RegistersIsFoundByProgIdAndUnregisters) {
     const std::string path = BinFolder() + "Tessaly.dll";
-    const std::string classKey = "CLSID\\{FE520461-1A47-4D2F-8F0A-D741B1739022}";
     ASSERT_EQ(RunProgram("regsvr32 /s \"" + path + '"'), 0u);
-    EXPECT_EQ(ClassesValue("Tessaly.IQVShareLog\\CurVer"), "Tessaly.IQVShareLog.1");
-    EXPECT_EQ(ClassesValue(classKey), "IQVShareLog Class");
-    EXPECT_EQ(ClassesValue(classKey + "\\InprocServer32"), path);
-    EXPECT_EQ(ClassesValue(classKey + "\\InprocServer32", "ThreadingModel"), "Both");
-    EXPECT_EQ(ClassesValue(classKey + "\\TypeLib"), "{A10D8738-B424-49F5-AE07-682C60F77D12}");
+    for (const RegisteredClass& registered : kClasses) {
+        SCOPED_TRACE(registered.name);
+        const std::string description = registered.name + " Class";
+        const std::string progId = "Tessaly." + registered.name;
+        const std::string classKey = "CLSID\\" + registered.classId;
+        for (const std::string& key : {progId + ".1", progId}) {
+            EXPECT_EQ(ClassesValue(key), description) << key;
+            EXPECT_EQ(ClassesValue(key + "\\CLSID"), registered.classId) << key;
+        }
+        EXPECT_EQ(ClassesValue(progId + "\\CurVer"), progId + ".1");
+        EXPECT_EQ(ClassesValue(classKey), description);
+        EXPECT_EQ(ClassesValue(classKey + "\\ProgID"), progId + ".1");
+        EXPECT_EQ(ClassesValue(classKey + "\\VersionIndependentProgID"), progId);
+        EXPECT_EQ(ClassesKeyExists(classKey + "\\Programmable"), registered.programmable);
+        EXPECT_EQ(ClassesValue(classKey + "\\InprocServer32"), path);
+        EXPECT_EQ(ClassesValue(classKey + "\\InprocServer32", "ThreadingModel"), "Both");
+        EXPECT_EQ(ClassesValue(classKey + "\\TypeLib"), "{A10D8738-B424-49F5-AE07-682C60F77D12}");
+    }
 
     Require(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     {
@@ -63,10 +99,12 @@ TEST(Module, RegistersIsFoundByProgIdAndUnregisters) {
     CoUninitialize();
 
     ASSERT_EQ(RunProgram("regsvr32 /s /u \"" + path + '"'), 0u);
-    for (const std::string& key :
-         {classKey, std::string("Tessaly.IQVShareLog"), std::string("Tessaly.IQVShareLog.1"),
-          std::string("TypeLib\\{A10D8738-B424-49F5-AE07-682C60F77D12}\\1.0")})
-        EXPECT_EQ(ClassesValue(key), std::nullopt) << key;
+    for (const RegisteredClass& registered : kClasses) {
+        for (const std::string& key : {"CLSID\\" + registered.classId, "Tessaly." + registered.name,
+                                       "Tessaly." + registered.name + ".1"})
+            EXPECT_FALSE(ClassesKeyExists(key)) << key;
+    }
+    EXPECT_EQ(ClassesValue("TypeLib\\{A10D8738-B424-49F5-AE07-682C60F77D12}\\1.0"), std::nullopt);
     EXPECT_EQ(Library().Export<HRESULT (*)()>("DllUnregisterServer")(), S_OK);
 }
 
