@@ -59,6 +59,18 @@ TEST(ComponentLoader, FallsBackToTheRegisteredServer) {
     EXPECT_EQ(CXComponentLoader(*unregistered.GetID(), "absent.dll").Load(empty.Path("absent.dll")), E_FAIL);
 }
 
+TEST(ComponentLoader, FreesALibraryThatCannotSayWhenItMayBeUnloaded) {
+    const std::string path = BinFolder() + "half_server.dll";
+    CXComponentLoader loader(CLSID_IQVShareLog, "half_server.dll");
+    ASSERT_EQ(loader.Bind(BinFolder()), S_OK);
+    EXPECT_EQ(loader.Load(path), E_INVALID_STATE);
+    EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
+    void* object = nullptr;
+    EXPECT_EQ(loader.CreateInstance(IID_IUnknown, &object), E_NOINTERFACE);
+    EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
+    EXPECT_EQ(loader.Bind(BinFolder()), S_OK) << "the record must stay unloaded";
+}
+
 TEST(ComponentVersions, ARegisteredComponentIsListedWithItsVersion) {
     const std::string path = BinFolder() + "Tessaly.dll";
     const RegisteredClass registered(path);
