@@ -132,12 +132,29 @@ void CheckWriteParameters(const WriteParameters& parameters, const RecorderOptio
               "this drive is set to refuse these write parameters");
 }
 
+// MMC has the drive refuse here what the medium in it cannot record, and not only when it records.
+void CheckAgainstMedium(const WriteParameters& parameters, const Drive& drive) {
+    constexpr uint8_t kMode1Blocks = 8;
+    if (!drive.HasMedium())
+        return;
+    const Medium& medium = drive.Disc();
+    CheckList(!parameters.testWrite || medium.Type().HasTestMode(), "the medium has no test write");
+    if (medium.Type().model != Model::DvdMinus)
+        return;
+    const WriteType type = parameters.writeType;
+    CheckList(type == WriteType::SessionAtOnce ||
+                  (type == WriteType::Incremental && !medium.minimallyBlanked),
+              "a DVD-R takes write type 0 or 2, and after a minimal BLANK only 2");
+    CheckList(parameters.blockType == kMode1Blocks, "a DVD-R takes blocks of 2048 bytes");
+}
+
 void SelectWriteParameters(Drive& drive, Bytes& page) {
     // A drive ignores the switch of a function that it lacks.
     page[kWriteTypeAt] &= ~(BitsIf(!drive.options.testWrite, kTestWrite) |
                             BitsIf(!drive.options.underrunProtection, kUnderrunProtection));
     const WriteParameters parameters = DecodeWriteParameters(page);
     CheckWriteParameters(parameters, drive.options);
+    CheckAgainstMedium(parameters, drive);
     if (page == drive.modePages.at(kWriteParametersPage))
         return;
     Require(!drive.IsRecording(), sense::kCommandSequenceError, "the write parameters change in a recording");

@@ -96,8 +96,35 @@ TEST_F(SimDvdRecording, DvdRwGoesThroughItsFormatStates) {
 
     ASSERT_EQ(Send("A1 01 00 00 00 00 00 00 00 00 00 00"), kGood);
     EXPECT_EQ(Disc().kind, MediumKind::DvdRwSequential);
-    ASSERT_EQ(SelectWriteParameters(0, 5, 8), kGood);
-    EXPECT_EQ(Reserve(16), sense::kIllegalModeForTrack);
+    EXPECT_EQ(SelectWriteParameters(0, 5, 8), sense::kInvalidFieldInParameters);
+    ASSERT_EQ(SelectWriteParameters(2, 5, 8), kGood);
+    EXPECT_EQ(Reserve(16), kGood);
+}
+
+TEST_F(SimDvdRecording, WriteParametersThatTheMediumCannotTakeAreRefusedWhenSelected) {
+    constexpr uint8_t kTestWrite = 0x10;
+    const struct {
+        MediumKind kind;
+        uint8_t writeType;
+        uint8_t blockType;
+        bool accepted;
+    } rows[] = {
+        {MediumKind::CdR, kTestWrite | 1, 8, true},
+        {MediumKind::CdRw, kTestWrite | 3, 1, true},
+        {MediumKind::DvdR, kTestWrite | 2, 8, true},
+        {MediumKind::DvdRwSequential, kTestWrite, 8, true},
+        {MediumKind::DvdR, 1, 8, false},
+        {MediumKind::DvdR, 2, 10, false},
+        {MediumKind::DvdPlusR, kTestWrite | 2, 8, false},
+        {MediumKind::DvdRwRestricted, kTestWrite, 8, false},
+        {MediumKind::BdRe, kTestWrite | 2, 8, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        Insert(sim::BlankDisc(row.kind));
+        EXPECT_EQ(SelectWriteParameters(row.writeType, 4, row.blockType),
+                  row.accepted ? kGood : sense::kInvalidFieldInParameters);
+    }
 }
 
 TEST_F(SimDvdRecording, DvdPlusRwFormatsInTheBackground) {
