@@ -70,7 +70,7 @@ HRESULT COVXBurnCom::AuthorDVDAudioFolder(IQVTrackMgr& job, std::string folder, 
 HRESULT COVXBurnCom::BurnDVDAudio(IQVTrackMgr* job, IQVDeviceBase* agent, const char* text,
                                   const char* workFolder, uint32_t burnFlags, uint32_t /*value*/,
                                   IKdvdProgress* progress) {
-    if (!job || !agent || !workFolder)
+    if (!job || !agent || !workFolder || !progress)
         return Fail(E_INVALIDARG);
     return Guard([&] {
         WorkFiles work(workFolder);
@@ -86,7 +86,7 @@ HRESULT COVXBurnCom::BurnDVDAudio(IQVTrackMgr* job, IQVDeviceBase* agent, const 
 HRESULT COVXBurnCom::CreateDVDAudioImage(IQVTrackMgr* job, const char* imagePath, const char* text,
                                          const char* workFolder, uint32_t /*burnFlags*/, uint32_t /*value*/,
                                          IKdvdProgress* progress) {
-    if (!job || !imagePath || !workFolder)
+    if (!job || !imagePath || !workFolder || !progress)
         return Fail(E_INVALIDARG);
     return Guard([&] {
         WorkFiles work(workFolder);
@@ -99,7 +99,7 @@ HRESULT COVXBurnCom::CreateDVDAudioImage(IQVTrackMgr* job, const char* imagePath
 
 HRESULT COVXBurnCom::AuthorDVDAudio(IQVTrackMgr* job, const char* folder, const void* /*unused*/,
                                     uint32_t /*burnFlags*/, uint32_t /*value*/, IKdvdProgress* progress) {
-    if (!job || !folder)
+    if (!job || !folder || !progress)
         return Fail(E_INVALIDARG);
     return Guard([&] { return AuthorDVDAudioFolder(*job, folder, progress); });
 }

@@ -247,6 +247,21 @@ TEST_F(AuthoringJob, ADvdAudioJobRefusesAHostsTrackWithoutASource) {
     }
 }
 
+TEST_F(AuthoringJob, ADvdAudioJobWithoutAProgressSinkCreatesNothing) {
+    AddAudio(Noise(2352));
+    const Rig rig(library, sim::BlankDisc(MediumKind::DvdR));
+    journal.Clear();
+    EXPECT_EQ(audio->BurnDVDAudio(session, rig.agent, "", work.Path().c_str(), 0, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(audio->CreateDVDAudioImage(session, output.Path("audio").c_str(), nullptr, work.Path().c_str(),
+                                         0, 0, nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(audio->AuthorDVDAudio(session, output.Path().c_str(), nullptr, 0, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(Calls(), Texts());
+    EXPECT_THAT(FilesIn(output.Path()), testing::IsEmpty());
+    EXPECT_TRUE(NothingIsLeft());
+    EXPECT_TRUE(rig.drive->Disc().IsBlank());
+}
+
 TEST_F(AuthoringJob, DvdAudioGroupsHold99Items) {
     const auto author = [&] {
         return audio->AuthorDVDAudio(session, output.Path().c_str(), nullptr, 0, 0, &progress);
