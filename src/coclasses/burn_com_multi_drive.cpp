@@ -65,16 +65,20 @@ void RunWriters(const CommonJob& common, std::span<DriveJob> jobs) {
     writers.reserve(jobs.size());
     for (size_t index = 0; index < jobs.size(); ++index) {
         DriveJob& job = jobs[index];
-        const HRESULT started = FAILED(job.result) ? job.result : Guard([&] {
-            writers.emplace_back([&common, &job, index] { MultiBurnThreadProc(common, job, index); });
-            return S_OK;
-        });
+        HRESULT started = job.result;
+        if (SUCCEEDED(started)) {
+            started = Guard([&] {
+                writers.emplace_back([&common, &job, index] { MultiBurnThreadProc(common, job, index); });
+                return S_OK;
+            });
+            if (FAILED(started)) {
+                job.result = Fail(E_OUTOFMEMORY);
+                common.coordinator.UnregisterConsumer(job.consumer);
+            }
+        }
+        // A drive without a writer holds back nobody's progress.
         if (FAILED(started))
             common.progress.Ended(index);
-        if (FAILED(started) && SUCCEEDED(job.result)) {
-            job.result = Fail(E_OUTOFMEMORY);
-            common.coordinator.UnregisterConsumer(job.consumer);
-        }
     }
 }
 

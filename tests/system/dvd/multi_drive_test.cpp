@@ -34,15 +34,17 @@ TEST_F(MultiDrive, ReadsOnceAndFinishesTheOthersWhenSomeFail) {
         EXPECT_TRUE(IsHandedBack(*rig));
     EXPECT_EQ(Source().bytesRead, Source().content.size());
     EXPECT_FALSE(Source().open);
+    EXPECT_TRUE(ProgressIsTrue());
 }
 
 TEST_F(MultiDrive, NoDriveWaitsInMidTrackForAnotherToFormat) {
     AddTrack(kLongTrack + 1000);
-    const sim::RecorderOptions paced{.bytesPerSecond = 16e6};
+    // Each drive's buffer lasts a third of a second; the format, much longer.
+    const sim::RecorderOptions paced{.bytesPerSecond = 6e6};
     const Rig formatting(m_library, BlankDisc(BdRe), paced);
     formatting.drive->SetHook([](const host::Command& command) {
         if (static_cast<Opcode>(command.cdb[0]) == Opcode::FormatUnit)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return std::nullopt;
     });
     const Rig plusR(m_library, BlankDisc(DvdPlusR), paced);
