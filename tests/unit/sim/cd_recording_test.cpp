@@ -189,12 +189,9 @@ class SimRawRecording : public SimCdRecording {
 protected:
     static constexpr int32_t kEnd = 20 + 6750;
 
-    static Bytes QAt(int32_t address) {
-        constexpr const char* kToc[] = {"41 00 A0 00 00 00 00 01 00 00", "01 00 A1 00 00 00 00 02 00 00",
-                                        "01 00 A2 00 00 00 00 00 02 20", "41 00 01 00 00 00 00 00 02 00",
-                                        "01 00 02 00 00 00 00 00 02 12"};
+    Bytes QAt(int32_t address) const {
         if (address < -150)
-            return Hex(kToc[(address - kLeadIn) % 5]);
+            return Hex(m_toc[(address - kLeadIn) % m_toc.size()]);
         if (address == 5)
             return Hex("42 12 34 56 78 90 12 30 00 05");
         if (address == 15) // U, S, A, B and C are 25h, 23h, 11h, 12h and 13h
@@ -228,6 +225,9 @@ protected:
         return WriteAll(begin, 2352 + subChannelSize, blocks.Data());
     }
 
+    std::vector<const char*> m_toc = {"41 00 A0 00 00 00 00 01 00 00", "01 00 A1 00 00 00 00 02 00 00",
+                                      "01 00 A2 00 00 00 00 00 02 20", "41 00 01 00 00 00 00 00 02 00",
+                                      "01 00 02 00 00 00 00 00 02 12"};
     const sim::Medium m_source =
         sim::MakeCd({{{sim::SectorFormat::Mode1, Noise(10 * 2048)},
                       {sim::SectorFormat::Audio, Noise(8 * 2352, 2), 2, "USABC2400001"}},
@@ -272,6 +272,38 @@ TEST_F(SimRawRecording, RefusesAWrongSubChannelAndCannotReadAWrongSector) {
     ASSERT_EQ(Flush(), kGood);
     for (int32_t at = 0; at <= 3; ++at)
         EXPECT_EQ(Read(at, 1).size(), at == 3 ? 2048U : 0U) << at;
+}
+
+TEST_F(SimRawRecording, ATrueB0PointerLeavesTheDiscOpen) {
+    // Behind the lead-out at 20: 6750 blocks of lead-out and 4500 of lead-in, so the next program area
+    // is at 11270, or 02:32:20; the last lead-out can start at 30000, or 06:42:00.
+    const struct {
+        const char* pointer;
+        Sense sense;
+        bool open;
+    } rows[] = {
+        {"05 00 B0 02 32 20 01 06 42 00", kGood, true},
+        {"05 00 B0 FF FF FF 01 06 42 00", kGood, false},
+        {"05 00 B0 02 32 21 01 06 42 00", sense::kInvalidFieldInParameters, false},
+        {"05 00 B0 02 32 20 01 06 42 01", sense::kInvalidFieldInParameters, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pointer);
+        sim::Medium blank = sim::BlankDisc(MediumKind::CdR, 30'000);
+        blank.leadInStart = kLeadIn;
+        Insert(blank);
+        m_toc.push_back(row.pointer);
+        ASSERT_EQ(SelectWriteParameters(3, 0, 3), kGood);
+        EXPECT_EQ(WriteRange(kLeadIn, kEnd), row.sense);
+        // A longer lead-out would reach into the next lead-in.
+        if (row.open) {
+            EXPECT_EQ(WriteRange(kEnd, kEnd + 1), sense::kAddressOutOfRange);
+        }
+        ASSERT_EQ(Flush(), kGood);
+        EXPECT_EQ(Disc().sessions.size(), row.sense == kGood ? 1u : 0u);
+        EXPECT_EQ(Disc().finalized, row.sense == kGood && !row.open);
+        m_toc.pop_back();
+    }
 }
 
 TEST_F(SimRawRecording, AShortLeadOutLeavesNoSession) {
