@@ -136,6 +136,7 @@ HRESULT SaveAudioTrack(IQVAudioCDManager& disc, int32_t index, const Report& rep
     RETURN_IF_FAILED(file.Create(Format("c:\\wav_%02d.wav", number)));
     RETURN_IF_FAILED(file.Write(EncodeWavHeader(kChannels, size)));
     RETURN_IF_FAILED(CopySamples(*source.Get(), size, file, report));
+    RETURN_IF_FAILED(file.Commit(E_FILE_WRITE));
     report.Print("Ok to save track #%02d", number);
     return S_OK;
 }

@@ -52,7 +52,7 @@ public:
                                               shares.Next(m_record.tracks[index].length),
                                               ownForm ? BlockForm::Own : BlockForm::Sector));
         }
-        return S_OK;
+        return SUCCEEDED(file.Commit(E_FILE_WRITE)) ? S_OK : Fail(E_FILE_WRITE);
     }
 
 private:

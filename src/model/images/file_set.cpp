@@ -171,7 +171,7 @@ bool DescribePart(const std::string& path, std::vector<DescribedPart>& parts) {
 HRESULT WriteDescription(const std::string& base, std::span<const DescribedPart> parts) {
     CXWin32File file;
     if (FAILED(file.Create(DescriptionPath(base))) ||
-        FAILED(file.Write(AsBytes(EncodeSetDescription(parts)))))
+        FAILED(file.Write(AsBytes(EncodeSetDescription(parts)))) || FAILED(file.Commit(E_FILE_WRITE)))
         return Fail(E_FILE_WRITE);
     return S_OK;
 }

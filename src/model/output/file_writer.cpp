@@ -41,15 +41,23 @@ HRESULT CXFileWriter::SetOverlapped(bool overlapped) {
 
 HRESULT CXFileWriter::OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition,
                                uint64_t baseOffset) {
-    m_file.reset();
+    RETURN_IF_FAILED(CloseFile());
     if (!PathFits(path.size()))
         return Fail(E_FILE_OPEN);
     const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN | (m_completion ? FILE_FLAG_OVERLAPPED : 0);
     m_file.reset(ValidOrNull(
         CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition, flags, nullptr)));
+    m_writes = (access & GENERIC_WRITE) != 0;
     m_baseOffset = baseOffset;
     m_filePosition = 0;
     return m_file ? S_OK : Fail(E_FILE_OPEN);
+}
+
+HRESULT CXFileWriter::CloseFile() {
+    const bool kept =
+        !m_file || !m_writes || (FlushFileBuffers(m_file.get()) && CloseHandle(m_file.release()));
+    m_file.reset();
+    return kept ? S_OK : Fail(E_FILE_WRITE);
 }
 
 ULONG CXFileWriter::Release() {
@@ -104,8 +112,7 @@ HRESULT CXFileWriter::SetPosition(uint64_t position) {
 
 HRESULT CXFileWriter::Close() {
     RETURN_IF_FAILED(StopAsyncWrite());
-    m_file.reset();
-    return S_OK;
+    return CloseFile();
 }
 
 HRESULT CXFileWriter::GetBlockPosition(uint64_t* block) {

@@ -13,7 +13,8 @@ struct IFileWriter : IUnknown {
     virtual HRESULT Write(const uint8_t* buffer, uint32_t count, uint32_t* written) = 0;
     virtual HRESULT GetPosition(uint64_t* position) = 0;
     virtual HRESULT SetPosition(uint64_t position) = 0;
-    /// When queued blocks could not be written, that is the result and the file stays open.
+    /// When queued blocks could not be written, that is the result and the file stays open. A write that the
+    /// system took and could not carry out, as on a full network share, fails here: E_FILE_WRITE.
     virtual HRESULT Close() = 0;
     /// Ends a writer made with `new`, whatever its count.
     virtual void Destroy() = 0;
@@ -80,7 +81,8 @@ protected:
     HRESULT UnknownInterfaceResult() const override { return E_NOTIMPL; }
 
     HRESULT SetOverlapped(bool overlapped);
-    /// Replaces the current file by one that begins at `baseOffset` of the whole output.
+    /// Replaces the current file by one that begins at `baseOffset` of the whole output. A current file that
+    /// cannot be flushed and closed is E_FILE_WRITE.
     HRESULT OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition,
                      uint64_t baseOffset);
 
@@ -89,12 +91,15 @@ protected:
     uint64_t m_filePosition = 0;
 
 private:
+    /// Flushes a file that was opened for writing, and closes it whatever the outcome.
+    HRESULT CloseFile();
     /// Runs `ReadFile` or `WriteFile` at the position, to its end, and moves on by its bytes.
     template <class Call, class Data>
     bool Transfer(Call call, Data* buffer, uint32_t count, DWORD& bytes);
 
     uint64_t m_baseOffset = 0;
     uint32_t m_blockSize = kDataBlockSize;
+    bool m_writes = false;
     /// Exists in overlapped mode only.
     UniqueHandle m_completion;
     WriteQueue m_queue{[this](ConstByteSpan bytes) {

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <io.h>
 
 namespace tessaly {
 namespace {
@@ -177,7 +178,10 @@ HRESULT WriteNewFile(const char* path, const std::function<HRESULT(std::FILE*)>&
     // The chunks are far larger than the stream's buffer, which would only cut each in two.
     std::setvbuf(stream.get(), nullptr, _IONBF, 0);
     RETURN_IF_FAILED(write(stream.get()));
-    return std::fclose(stream.release()) == 0 ? S_OK : Fail(E_FILE_WRITE);
+    // A write that the system took and could not carry out, as on a full network share, fails only at the
+    // flush.
+    const bool flushed = _commit(_fileno(stream.get())) == 0;
+    return std::fclose(stream.release()) == 0 && flushed ? S_OK : Fail(E_FILE_WRITE);
 }
 
 } // namespace

@@ -171,17 +171,25 @@ TEST_F(ImageCopy, OfAnIsoImageWithoutASplitRecordAsksTheParser) {
     EXPECT_TRUE(parser.AllReleased());
 }
 
-TEST_F(ImageCopy, ToAFullDiskFails) {
-    const char* const full = "Z:\\dev\\full";
-    if (!std::ifstream(full))
-        GTEST_SKIP() << "only Wine has a device that is always full";
-    EXPECT_EQ(manager->WriteDiscImage(full, nullptr, 0, nullptr, nullptr, 0, IMAGEOPTION_NO_HEADER),
-              E_FILE_WRITE);
-    for (const uint8_t track : {0, 2})
-        EXPECT_EQ(As<IQVAudioCDManager>(manager)->CopyTracksToFiles(full, &track, 1, nullptr, nullptr, 0, 0),
-                  E_FILE_WRITE);
+TEST_F(ImageCopy, ToADeviceThatLosesTheBytesFails) {
+    // Devices as Wine sees them: one that fails every write, as a full disk, and one that takes every write
+    // and fails the flush, as a share that writes behind may.
     AddTrack(BLOCKTYPE_AUDIO, quad);
-    EXPECT_EQ(factory->WriteImageFile(session, full, nullptr, 0, 0, IMAGEOPTION_NO_HEADER), E_FILE_WRITE);
+    for (const char* device : {"Z:\\dev\\full", "Z:\\dev\\null"}) {
+        if (!std::ifstream(device))
+            GTEST_SKIP() << "only Wine has such devices";
+        SCOPED_TRACE(device);
+        EXPECT_EQ(manager->WriteDiscImage(device, nullptr, 0, nullptr, nullptr, 0, IMAGEOPTION_NO_HEADER),
+                  E_FILE_WRITE);
+        for (const uint8_t track : {0, 2}) {
+            EXPECT_EQ(
+                As<IQVAudioCDManager>(manager)->CopyTracksToFiles(device, &track, 1, nullptr, nullptr, 0, 0),
+                E_FILE_WRITE)
+                << "a data track, then a WAV file";
+        }
+        EXPECT_EQ(factory->WriteImageFile(session, device, nullptr, 0, 0, IMAGEOPTION_NO_HEADER),
+                  E_FILE_WRITE);
+    }
 }
 
 TEST_F(ImageCopy, ReadsTablesOfAnyLength) {

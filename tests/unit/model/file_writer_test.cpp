@@ -2,6 +2,7 @@
 #include "model/output/checked_io.h"
 #include "model/output/split_writers.h"
 #include "support/image_files.h"
+#include "support/library.h"
 
 #include <gmock/gmock.h>
 
@@ -137,6 +138,19 @@ TEST_F(FileWriter, CloseReportsADescriptionThatCannotBeCompleted) {
     ASSERT_EQ(obstacle.OpenRead(path + ".000"), S_OK);
     EXPECT_EQ(writer.Close(), E_FILE_WRITE);
     EXPECT_FALSE(CPriMultiFileSource::CheckFileSet(path));
+}
+
+TEST_F(FileWriter, APartThatCannotBeFlushedFailsTheWriteThatBeginsTheNext) {
+    // The build links this to a device that takes every write and fails the flush, as a share that writes
+    // behind may.
+    const std::string devices = BinFolder() + "devices\\split\\";
+    if (!std::filesystem::is_directory(devices))
+        GTEST_SKIP() << "the build made no such folder";
+    const std::string lost = devices + "a.ixb";
+    CXDiscImageMultiFileWriter writer(TinyFat);
+    ASSERT_EQ(writer.OpenSet(lost, false, true), S_OK);
+    EXPECT_EQ(StreamWriteChecked(content, &writer), E_FILE_WRITE);
+    EXPECT_FALSE(std::filesystem::exists(lost + ".001"));
 }
 
 TEST_F(FileWriter, QueuedBlocksAreWrittenInOrderAcrossRestarts) {
