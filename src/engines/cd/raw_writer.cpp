@@ -91,7 +91,8 @@ HRESULT RawWriter::_InitEncoder(SessionPlan& plan) {
     RETURN_IF_FAILED(BuildSheet(kCueUserData, DefaultCueForm(), sheet, plan));
     // A drive starts reading two seconds into the session, and would miss a track that began earlier.
     const Extent& first = plan.front();
-    if (sessionBlockSize != kRawSectorSize || !first.isPregap || first.blocks < kPregapFrames)
+    if (sessionBlockSize != kRawSectorSize || first.part != Extent::Part::Pregap ||
+        first.blocks < kPregapFrames)
         return Fail(E_FAIL);
 
     for (Extent& extent : plan)

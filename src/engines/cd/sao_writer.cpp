@@ -74,7 +74,7 @@ HRESULT SaoWriter::WriteExtents(const SessionPlan& plan) {
         Piece piece;
         RETURN_IF_FAILED(feed.Next(m_buffer.Span(), piece));
         RETURN_IF_FAILED(Send(piece.data, piece.lba, piece.blocks));
-        if (!extent.isPregap)
+        if (extent.part == Extent::Part::Content)
             ReportTrackProgress(extent.trackIndex,
                                 static_cast<uint32_t>(piece.lba - extent.lba) + piece.blocks, extent.blocks);
     }

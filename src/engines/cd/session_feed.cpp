@@ -37,19 +37,27 @@ public:
         });
     }
 
-    HRESULT AddTrack(IQVTrack& track, uint32_t trackIndex) {
+    HRESULT AddTrack(IQVTrack& track, uint32_t trackIndex, IQVTrack* next) {
         IQVReadBlock* reader = nullptr;
         uint64_t blocks = 0;
         RETURN_IF_FAILED(Borrow(&track, reader));
         RETURN_IF_FAILED(reader->GetBlockCount(&blocks));
 
         if (const uint32_t pregap = track.GetPregap(); static_cast<int32_t>(pregap) > 0)
-            RETURN_IF_FAILED(Add({&track, trackIndex, true, m_lba, pregap, {}}));
+            RETURN_IF_FAILED(Add({&track, trackIndex, Extent::Part::Pregap, m_lba, pregap, {}}));
         else
             RETURN_IF_FAILED(SkipBorrowedPregap());
         if (blocks == 0 || blocks > INT32_MAX)
             return Fail(E_FAIL);
-        return Add({&track, trackIndex, false, m_lba, static_cast<uint32_t>(blocks), {}});
+        RETURN_IF_FAILED(
+            Add({&track, trackIndex, Extent::Part::Content, m_lba, static_cast<uint32_t>(blocks), {}}));
+        // The post-gap lies in the track's index 1, so it has no entry of its own.
+        if (const uint32_t postGap = next ? PostGapBlocks(track, *next) : 0; postGap > 0) {
+            m_plan.push_back(
+                {&track, trackIndex, Extent::Part::PostGap, m_lba, postGap, m_plan.back().format});
+            m_lba = static_cast<int32_t>(static_cast<uint32_t>(m_lba) + postGap);
+        }
+        return S_OK;
     }
 
     HRESULT Finish() const {
@@ -63,13 +71,14 @@ private:
     }
 
     HRESULT Add(Extent extent) {
-        if (!IsNext(extent.isPregap ? 0 : 1))
+        const bool isPregap = extent.part == Extent::Part::Pregap;
+        if (!IsNext(isPregap ? 0 : 1))
             return Fail(E_FAIL);
         const uint8_t dataForm = m_entries[m_next++].dataForm;
         extent.format = FormatOf(dataForm);
         if (!IsGenerated(dataForm))
             m_plan.push_back(extent);
-        else if (!extent.isPregap)
+        else if (!isPregap)
             return Fail(E_FAIL);
         m_lba = static_cast<int32_t>(static_cast<uint32_t>(m_lba) + extent.blocks);
         return S_OK;
@@ -98,8 +107,10 @@ HRESULT PlanSession(std::span<IQVTrack* const> tracks, std::span<const CueSheetE
                     int32_t startLba, SessionPlan& plan) {
     plan.clear();
     Planner planner(cueSheet, startLba, plan);
-    for (uint32_t index = 0; index < tracks.size(); ++index)
-        RETURN_IF_FAILED(planner.AddTrack(*tracks[index], index));
+    for (uint32_t index = 0; index < tracks.size(); ++index) {
+        IQVTrack* next = index + 1 < tracks.size() ? tracks[index + 1] : nullptr;
+        RETURN_IF_FAILED(planner.AddTrack(*tracks[index], index, next));
+    }
     return planner.Finish();
 }
 
@@ -114,7 +125,7 @@ HRESULT SessionFeed::Next(ByteSpan buffer, Piece& piece, uint32_t mostBlocks) {
     const Extent& extent = Current();
     const int32_t lba = extent.lba + static_cast<int32_t>(m_done);
     const uint32_t count = std::min(extent.blocks - m_done, mostBlocks);
-    if (extent.isPregap) {
+    if (extent.part != Extent::Part::Content) {
         RETURN_IF_FAILED(
             BuildGapPiece(extent.track->GetBlockType(), extent.format, lba, count, buffer, piece));
     } else {

@@ -7,11 +7,13 @@
 
 namespace tessaly {
 
-/// A pregap or a track's content, as a cue sheet promises it to the drive.
+/// A pregap, a track's content or the post-gap that ends it, as a cue sheet promises it to the drive.
 struct Extent {
+    enum class Part : uint8_t { Pregap, Content, PostGap };
+
     IQVTrack* track = nullptr;
     uint32_t trackIndex = 0;
-    bool isPregap = false;
+    Part part = Part::Content;
     int32_t lba = 0;
     uint32_t blocks = 0;
     BlockFormat format;

@@ -1,4 +1,5 @@
 #include "engines/cd/cd_writer.h"
+#include "model/session/track.h"
 #include "runtime/buffer.h"
 
 namespace tessaly {
@@ -78,15 +79,23 @@ HRESULT TaoWriter::Initialize() {
 }
 
 HRESULT TaoWriter::WriteTrack(size_t index, int32_t lba) {
-    const BlockFormat format = FormatOf(*m_tracks[index]);
+    IQVTrack& track = *m_tracks[index];
+    const BlockFormat format = FormatOf(track);
     TrackReader reader;
-    RETURN_IF_FAILED(reader.Open(*m_tracks[index]));
-    const uint64_t total = reader.BlockCount();
-    if (total == 0)
+    RETURN_IF_FAILED(reader.Open(track));
+    const uint64_t content = reader.BlockCount();
+    if (content == 0)
         return Fail(E_WRITE_FAILED);
+    // The drive makes the pregap of each track, and the host the post-gap, which lies in the track.
+    const uint64_t total =
+        content + (index + 1 < m_tracks.size() ? PostGapBlocks(track, *m_tracks[index + 1]) : 0);
     for (uint64_t done = 0; done < total;) {
         Piece piece;
-        RETURN_IF_FAILED(reader.Read(format, lba, total - done, m_buffer.Span(), piece));
+        if (done < content)
+            RETURN_IF_FAILED(reader.Read(format, lba, content - done, m_buffer.Span(), piece));
+        else
+            RETURN_IF_FAILED(BuildGapPiece(track.GetBlockType(), format, lba,
+                                           static_cast<uint32_t>(total - done), m_buffer.Span(), piece));
         RETURN_IF_FAILED(Send(piece.data, lba, piece.blocks));
         lba += static_cast<int32_t>(piece.blocks);
         done += piece.blocks;

@@ -1,5 +1,6 @@
 #include "model/session/track.h"
 
+#include "cdformat/msf.h"
 #include "model/sources/file_source.h"
 
 #include <cstring>
@@ -9,6 +10,8 @@ namespace tessaly {
 namespace {
 
 constexpr uint32_t kFourChannelMode = 1;
+/// ECMA-130's shortest post-gap, 2 seconds.
+constexpr uint32_t kPostGapBlocks = 2 * kFramesPerSecond;
 
 // The parts of an ISRC (ISO 3901).
 constexpr size_t kIsrcOwner = 2;
@@ -179,6 +182,22 @@ HRESULT CXTrack::SetLanguage(int32_t block, uint32_t code) {
 
 uint32_t CXTrack::GetLanguage(int32_t block) {
     return m_cdText.GetLanguage(static_cast<uint32_t>(block));
+}
+
+uint8_t SectorModeOf(IQVTrack& track) {
+    constexpr uint8_t kAudio = 0xFF;
+    constexpr uint8_t kModes[] = {kAudio, 0, 1, 2, 2, 2, 2, 1, 2};
+    const uint32_t blockType = track.GetBlockType();
+    return blockType < std::size(kModes) ? kModes[blockType] : kAudio;
+}
+
+uint32_t PostGapBlocks(IQVTrack& track, IQVTrack& next) {
+    uint64_t copied = 0;
+    if (ITrack* recorded = Borrow<ITrack>(&track);
+        recorded && SUCCEEDED(recorded->GetLength(&copied)) && copied > 0)
+        return 0;
+    const bool isData = track.GetBlockType() != BLOCKTYPE_AUDIO;
+    return isData && SectorModeOf(track) != SectorModeOf(next) ? kPostGapBlocks : 0;
 }
 
 } // namespace tessaly

@@ -14,6 +14,14 @@ constexpr bool IsReadableBlockSize(uint32_t bytes) {
     return bytes == kRawSectorSize || bytes == kDataBlockSize;
 }
 
+/// The kind of a track's sectors: audio, or data of mode 0, 1 or 2.
+uint8_t SectorModeOf(IQVTrack& track);
+
+/// The blocks of zero user data, in the track's own mode and part of it, that end a data track followed
+/// by a track of another kind (ECMA-130: at least 2 seconds). A track that copies a recorded one already
+/// holds that one's blocks to its end.
+uint32_t PostGapBlocks(IQVTrack& track, IQVTrack& next);
+
 /// One track of a session: its settings, its CD-Text, and its source read as blocks to record.
 class CXTrack final : public HandCounted<IQVTrack, IQVReadBlock, IQVCDText_Access, IQVTrack2, IQVReadBlock2,
                                          IQVTrack3, ITrack1> {

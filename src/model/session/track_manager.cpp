@@ -10,13 +10,6 @@ namespace {
 /// another kind, and for 3 before a data track that follows one.
 constexpr uint32_t kModeChangePregap = 3 * kFramesPerSecond;
 
-uint8_t SectorModeOf(CXTrack& track) {
-    constexpr uint8_t kAudio = 0xFF;
-    constexpr uint8_t kModes[] = {kAudio, 0, 1, 2, 2, 2, 2, 1, 2};
-    const uint32_t blockType = track.GetBlockType();
-    return blockType < std::size(kModes) ? kModes[blockType] : kAudio;
-}
-
 } // namespace
 
 HRESULT CXTrackManager::CreateTrack(IQVTrack** track) {
@@ -65,6 +58,8 @@ HRESULT CXTrackManager::LayoutTracks(uint32_t startLba, bool firstOnly, int32_t 
         address += track.PregapBlocks();
         track.Place(address);
         address += static_cast<uint32_t>(blocks);
+        if (gaps > 0 && index + 1 < m_tracks.size())
+            address += PostGapBlocks(track, *m_tracks[index + 1]);
     }
     m_leadOutLba = address;
     return S_OK;

@@ -12,9 +12,10 @@ class CXTrackManager final
     : public HandCounted<IQVTrackMgr, IQVSessionParameter, IQVReadBlock, IQVTrackMgr2, IQVTrackMgr3,
                          IQVTrackMgr4, IQVReadBlock2, IQVTrackMgrEx, IQVTrackMgrEx2> {
 public:
-    /// Gives every track its pregap and start address. A pregap once given counts as the track's own
-    /// in later layouts. With `firstOnly`, only the first track gets one that it did not bring, and a
-    /// track whose kind of sector differs from the track's before it.
+    /// Gives every track its pregap and start address, and with gaps a data track before a track of
+    /// another kind its post-gap. A pregap once given counts as the track's own in later layouts. With
+    /// `firstOnly`, only the first track gets one that it did not bring, and a track whose kind of
+    /// sector differs from the track's before it.
     HRESULT LayoutTracks(uint32_t startLba, bool firstOnly, int32_t gaps);
 
     HRESULT CreateTrack(IQVTrack** track) override;

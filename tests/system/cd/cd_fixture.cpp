@@ -40,10 +40,22 @@ Bytes MakeBlocks(uint32_t blockType, uint32_t blocks, uint32_t seed) {
     return bytes;
 }
 
+/// ECMA-130: a data track followed by a track of another kind (audio, or data of another mode) ends
+/// with a post-gap of 2 seconds, of zero user data in its own mode.
+int32_t PostGapOf(uint32_t blockType, std::optional<uint32_t> nextBlockType) {
+    constexpr int kModes[] = {-1, 0, 1, 2, 2, 2, 2, 1, 2};
+    const bool isData = blockType != BLOCKTYPE_AUDIO;
+    return isData && nextBlockType && kModes[blockType] != kModes[*nextBlockType] ? 150 : 0;
+}
+
+/// The track's content, then its post-gap.
 testing::AssertionResult HoldsTrack(const Medium& disc, const sim::RecordedTrack& track, uint32_t blockType,
-                                    const Bytes& bytes) {
-    if (blockType < BLOCKTYPE_MODE2_MIXED)
-        return SameBytes(disc.TrackData(track.number), bytes);
+                                    const Bytes& bytes, int32_t postGap) {
+    if (blockType < BLOCKTYPE_MODE2_MIXED) {
+        Bytes expected = bytes;
+        expected.resize(bytes.size() + static_cast<size_t>(postGap) * kBlockSizes[blockType]);
+        return SameBytes(disc.TrackData(track.number), expected);
+    }
     const size_t size = kBlockSizes[blockType];
     Bytes sectors;
     for (size_t index = 0; index * size < bytes.size(); ++index) {
@@ -51,7 +63,7 @@ testing::AssertionResult HoldsTrack(const Medium& disc, const sim::RecordedTrack
             SectorOf(blockType, track.start + index, std::span(&bytes[index * size], size));
         sectors.insert(sectors.end(), sector.begin(), sector.end());
     }
-    return SameBytes(disc.RawSectors(track.start, track.length), sectors);
+    return SameBytes(disc.RawSectors(track.start, track.length - postGap), sectors);
 }
 
 /// The data forms of the cue sheet's tracks and pregaps.
@@ -160,8 +172,11 @@ testing::AssertionResult CdBench::HoldsSession() const {
     if (!Disc().damage.empty() || Disc().tracks.size() < m_contents.size())
         return testing::AssertionFailure() << "tracks are missing: " << Disc().damage << Drive().Refusals();
     auto track = Disc().tracks.end() - m_contents.size();
-    for (const Content& content : m_contents) {
-        if (auto same = HoldsTrack(Disc(), *track, content.blockType, content.bytes); !same)
+    for (size_t index = 0; const Content& content : m_contents) {
+        const std::optional<uint32_t> next =
+            ++index < m_contents.size() ? std::optional(m_contents[index].blockType) : std::nullopt;
+        const int32_t postGap = PostGapOf(content.blockType, next);
+        if (auto same = HoldsTrack(Disc(), *track, content.blockType, content.bytes, postGap); !same)
             return same << " in track " << track->number;
         if (!track++->closed)
             return testing::AssertionFailure() << "a track is open";

@@ -41,7 +41,8 @@ public:
 
     HRESULT Burn(uint32_t flags = 0);
 
-    /// Whether the disc's last tracks are those of the session, byte for byte.
+    /// Whether the disc's last tracks are those of the session, byte for byte, each data track before one
+    /// of another kind with its post-gap.
     testing::AssertionResult HoldsSession() const;
     /// Whether the drive is idle, unlocked and not recording, and every source closed.
     testing::AssertionResult IsHandedBack() const;

@@ -135,22 +135,29 @@ TEST(CdLayout, RawWritingRaisesPForThe2SecondsBeforeEachTrack) {
     EXPECT_THAT(edges, ElementsAre(-150, 0, 227, 377, 602, 752, 902));
 }
 
-TEST(CdLayout, ThreeSecondsSeparateTracksOfTwoKinds) {
-    // ECMA-130 has at least 2 seconds where a data track meets another kind, 3 before a data track that
-    // follows one. The cue sheets are those of MMC, with times that count the 2 seconds before LBA 0.
+TEST(CdLayout, GapsSeparateTracksOfTwoKinds) {
+    // ECMA-130 ends a data track that a track of another kind follows with a post-gap of at least 2
+    // seconds, of zero user data in its own mode, and gives a data track that follows one a pregap of
+    // at least 3. The cue sheets are those of MMC, with times that count the 2 seconds before LBA 0.
     const struct {
         std::vector<uint32_t> blockTypes;
+        int32_t firstLength;
+        int32_t secondStart;
         const char* cueSheet;
     } sessions[] = {
         {{BLOCKTYPE_MODE1, BLOCKTYPE_AUDIO},
+         550,
+         775,
          "41 00 00 14 00 000000  41 01 00 10 00 000000  41 01 01 10 00 000200"
-         "21 02 00 00 00 000719  21 02 01 00 00 000A19  01 AA 01 01 00 000E19"},
+         "21 02 00 00 00 000919  21 02 01 00 00 000C19  01 AA 01 01 00 001019"},
         {{BLOCKTYPE_AUDIO, BLOCKTYPE_MODE1},
+         400,
+         625,
          "01 00 00 01 00 000000  21 01 00 00 00 000000  21 01 01 00 00 000200"
          "41 02 00 10 00 000719  41 02 01 10 00 000A19  41 AA 01 14 00 000E19"},
     };
-    for (const auto& [blockTypes, cueSheet] : sessions) {
-        for (const Mode mode : {Mode::Sao, Mode::Dao, Mode::Raw}) {
+    for (const auto& [blockTypes, firstLength, secondStart, cueSheet] : sessions) {
+        for (const Mode mode : {Mode::Tao, Mode::Sao, Mode::Dao, Mode::Raw}) {
             SCOPED_TRACE(testing::Message() << NameOf(mode) << " " << blockTypes[0]);
             CdBench bench(mode);
             bench.parameters->SetMultiSessionMode(MS_FINAL);
@@ -158,8 +165,16 @@ TEST(CdLayout, ThreeSecondsSeparateTracksOfTwoKinds) {
             bench.AddSource(blockTypes[1], 300);
             ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
             ASSERT_TRUE(bench.HoldsSession());
+            const sim::RecordedTrack& first = bench.Disc().tracks.at(0);
+            EXPECT_EQ(first.length, firstLength);
+            for (int32_t at = 400; at < first.length; ++at)
+                ASSERT_EQ(bench.Disc().TypeOfSector(at, bench.Disc().SectorAt(at)),
+                          sim::cd::SectorType::Mode1)
+                    << at;
+            if (mode == Mode::Tao)
+                continue;
             const sim::RecordedTrack& second = bench.Disc().tracks.at(1);
-            EXPECT_EQ(std::pair(second.start, second.pregap), std::pair(625, 225));
+            EXPECT_EQ(std::pair(second.start, second.pregap), std::pair(secondStart, 225));
             if (mode == Mode::Dao) {
                 EXPECT_TRUE(
                     SameBytes(bench.Drive().Log(Opcode::SendCueSheet).back().parameters, Hex(cueSheet)));

@@ -108,7 +108,10 @@ TEST_F(Copy, FilesComeBackFromTheCopyOfTheirImage) {
     ASSERT_EQ(manager.basic->CopyTracksToFiles(folder.Path("out%d").c_str(), nullptr, 0, nullptr, nullptr, 0,
                                                IMAGEOPTION_OWN_BLOCK_FORMAT),
               S_OK);
-    EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out0")), data));
+    // The data track ends with the post-gap of 2 seconds that the audio after it calls for.
+    Bytes dataTrack = data;
+    dataTrack.resize(data.size() + 150 * 2048);
+    EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out0")), dataTrack));
     EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out1")), wav));
     EXPECT_EQ(manager.Text(2), "Song");
     wchar_t wide[8] = {};

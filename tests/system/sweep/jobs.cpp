@@ -91,12 +91,24 @@ uint8_t SessionModeOf(const Medium& disc) {
     return disc.finalized ? MS_FINAL : MS_MULTI;
 }
 
+/// What the host gives of a recorded track: all but the post-gap that the burn makes, which ends a data
+/// track followed by a track of another kind (ECMA-130: 2 seconds).
+Bytes ContentOf(const Medium& disc, const RecordedTrack& recorded) {
+    constexpr size_t kPostGapBlocks = 150;
+    Bytes data = disc.TrackData(recorded.number);
+    const auto next = std::ranges::find(disc.tracks, recorded.number + 1, &RecordedTrack::number);
+    if (disc.IsCd() && recorded.mode != sim::DataMode::Audio && next != disc.tracks.end() &&
+        next->session == recorded.session && next->mode != recorded.mode)
+        data.resize(data.size() - kPostGapBlocks * BlockSizeOf(recorded));
+    return data;
+}
+
 void AddTrack(Trial& trial, IQVTrackMgr& session, const Medium& disc, const RecordedTrack& recorded) {
     const uint32_t blockType = recorded.mode == sim::DataMode::Audio ? BLOCKTYPE_AUDIO : BLOCKTYPE_MODE1;
     IQVTrack* track = nullptr;
     Require(session.CreateTrack(&track));
-    Require(track->SetDataSource(
-        &trial.AddSource(disc.TrackData(recorded.number), blockType, BlockSizeOf(recorded))));
+    Require(
+        track->SetDataSource(&trial.AddSource(ContentOf(disc, recorded), blockType, BlockSizeOf(recorded))));
     track->SetPregap(static_cast<uint32_t>(recorded.pregap));
     if (!recorded.isrc.empty())
         Require(track->SetISRC(recorded.isrc.c_str()));

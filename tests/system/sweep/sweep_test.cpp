@@ -66,8 +66,11 @@ Medium MixedAtOnce() {
     return disc;
 }
 
+/// ECMA-130 ends a data track that audio follows with a post-gap of 2 seconds of zero user data.
 Medium Mixed(Closure closure = Closure::Finalized) {
-    return Cd({Data(40), Audio(30)}, closure);
+    sim::CdTrack data = Data(40);
+    data.length = 40 + 150;
+    return Cd({data, Audio(30)}, closure);
 }
 
 /// A pause is only looked for behind a track of four seconds.

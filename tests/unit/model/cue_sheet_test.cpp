@@ -54,7 +54,7 @@ TEST_F(Cue, CarriesCatalogueNumberIsrcControlAndSubChannel) {
     EXPECT_EQ(Extended(0), Hex("42 31 32 33 34 35 36 37  42 38 39 30 31 32 38 00  41 00 00 14 00 00 00 00"
                                "41 07 00 D0 00 00 00 00  41 07 01 D0 00 00 02 00"
                                "93 08 55 53 41 42 43 32  93 08 34 30 30 30 30 31"
-                               "91 08 00 40 00 00 02 0A  91 08 01 40 00 00 02 0F  01 AA 01 01 00 00 02 19"));
+                               "91 08 00 40 00 00 04 0A  91 08 01 40 00 00 04 0F  01 AA 01 01 00 00 04 19"));
     EXPECT_EQ(Extended(5).at(5 * 8), 0x03);
 }
 
@@ -83,9 +83,9 @@ TEST_F(Cue, ThePlainSheetSaysWhoMakesThePregapsAndAnnouncesMixedFormAsXa) {
     Add(BLOCKTYPE_MODE2_MIXED, 10);
     Add(BLOCKTYPE_AUDIO, 10);
     EXPECT_EQ(Plain(false), Hex("61 00 00 24 00 00 00 00  61 01 00 24 00 00 00 00  61 01 01 20 00 00 02 00"
-                                "21 02 00 01 00 00 02 0A  21 02 01 00 00 00 05 0A  61 AA 01 24 00 00 05 14"));
+                                "21 02 00 01 00 00 04 0A  21 02 01 00 00 00 07 0A  61 AA 01 24 00 00 07 14"));
     EXPECT_EQ(Plain(true), Hex("61 00 00 24 00 00 00 00  61 01 00 20 00 00 00 00  61 01 01 20 00 00 02 00"
-                               "21 02 00 00 00 00 02 0A  21 02 01 00 00 00 05 0A  61 AA 01 24 00 00 05 14"));
+                               "21 02 00 00 00 00 04 0A  21 02 01 00 00 00 07 0A  61 AA 01 24 00 00 07 14"));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ TEST(SessionLayout, GivesPregapsByKindPlaceAndSettings) {
         {.types = {kAudio, kAudio}, .starts = {20, 50}, .pregapLength = 20, .lastOwnPregap = 0xFFFFFFFF},
         {.types = {kData, kData}, .starts = {150, 160}, .pregapLength = 0},
         {.types = {kData}, .starts = {0}, .sessionNumber = 2},
-        {.types = {kData, kAudio, kAudio}, .starts = {150, 385, 545}},
+        {.types = {kData, kAudio, kAudio}, .starts = {150, 535, 695}},
         {.types = {kAudio, kData, kData}, .starts = {150, 385, 395}},
     };
     for (const auto& row : cases) {
@@ -162,8 +162,8 @@ TEST_F(Session, TheQTableListsTheLeadIn) {
     for (const QRecord& record : table.records)
         records.insert(records.end(), record.begin(), record.begin() + 10);
     EXPECT_EQ(records,
-              Hex("61 00 A0 00000000 05 20 00  21 00 A1 00000000 06 00 00  21 00 A2 00000000 00 06 20"
-                  "61 00 05 00000000 00 02 00  21 00 06 00000000 00 06 00"));
+              Hex("61 00 A0 00000000 05 20 00  21 00 A1 00000000 06 00 00  21 00 A2 00000000 00 08 20"
+                  "61 00 05 00000000 00 02 00  21 00 06 00000000 00 08 00"));
 }
 
 } // namespace
