@@ -62,10 +62,6 @@ HRESULT CXWin32File::Seek(uint64_t offset) {
     return Finish(SetFilePointerEx(Handle(), distance, nullptr, FILE_BEGIN), E_FILE_READ);
 }
 
-HRESULT CXWin32File::Flush() {
-    return Finish(FlushFileBuffers(Handle()), E_SYSTEM_ERROR);
-}
-
 HRESULT CXWin32File::Commit(HRESULT otherwise) {
     Finish(FlushFileBuffers(Handle()) && CloseHandle(m_handle.release()), otherwise);
     Close();

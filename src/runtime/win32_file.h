@@ -27,7 +27,6 @@ public:
     /// Writes all of the bytes or fails.
     HRESULT Write(ConstByteSpan bytes);
     HRESULT Seek(uint64_t offset);
-    HRESULT Flush();
     void Close() { m_handle.reset(); }
     /// Flushes and closes the file. A write that the system took and could not carry out, as on a full
     /// network share, fails here and not before; that is `otherwise`, or the error's own code.
