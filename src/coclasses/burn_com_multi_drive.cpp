@@ -56,7 +56,7 @@ void MultiBurnThreadProc(const CommonJob& common, DriveJob& job, size_t index) {
     const ComApartment apartment;
     job.result = CXDVDBurnEngine().BurnShared(common.session, &common.coordinator, job.consumer, job.agent,
                                               common.progress.SinkOf(index), common.burnFlags, common.option);
-    common.progress.Ended(index);
+    common.progress.Ended(index, job.result);
 }
 
 /// Runs a thread for every job that is set up, and returns when all have ended.
@@ -78,7 +78,7 @@ void RunWriters(const CommonJob& common, std::span<DriveJob> jobs) {
         }
         // A drive without a writer holds back nobody's progress.
         if (FAILED(started))
-            common.progress.Ended(index);
+            common.progress.Ended(index, started);
     }
 }
 

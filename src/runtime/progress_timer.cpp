@@ -24,7 +24,8 @@ struct CThreadProgressTimer::Ticker {
     /// Called from either thread; the ticker's calls stop once it has been let go.
     void Report(uint32_t value, bool fromTicker = true);
 
-    IKCDRProgress* const sink;
+    /// Held, for a ticker that is let go may call it after its owner has ended.
+    const Ref<IKCDRProgress> sink;
     const uint32_t estimatedSeconds;
     const uint32_t secondPhaseSeconds;
     const uint32_t secondPhasePercent;

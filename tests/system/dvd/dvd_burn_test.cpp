@@ -243,8 +243,10 @@ TEST_P(DvdProgress, NeverFallsWithinAStageAndReachesTheEndOfTheRecording) {
     for (uint32_t index = 0; index < burn.tracks; ++index)
         AddTrack(kBlocks);
     const Rig alone(m_library, burn.disc, sim::RecorderOptions{.discard = true, .bytesPerSecond = kPace});
-    ASSERT_EQ(Burn(alone, burn.flags), S_OK) << alone.drive->Refusals();
-    EXPECT_TRUE(ProgressIsTrue());
+    const HRESULT result = Burn(alone, burn.flags);
+    ASSERT_EQ(result, S_OK) << alone.drive->Refusals();
+    // Alone, a DVD+RW is finalized without a word.
+    EXPECT_TRUE(ProgressIsTrue(std::array{result}, burn.disc.kind != DvdPlusRw));
     if (burn.tracks > 1)
         return;
 
@@ -257,8 +259,9 @@ TEST_P(DvdProgress, NeverFallsWithinAStageAndReachesTheEndOfTheRecording) {
         std::vector<IQVDeviceBase*> agents{first.agent};
         if (secondPace != 0)
             agents.push_back(second.agent);
-        EXPECT_THAT(BurnToAll(agents, burn.flags), testing::Each(S_OK));
-        EXPECT_TRUE(ProgressIsTrue());
+        const std::vector<HRESULT> results = BurnToAll(agents, burn.flags);
+        EXPECT_THAT(results, testing::Each(S_OK));
+        EXPECT_TRUE(ProgressIsTrue(results));
     }
 }
 

@@ -42,15 +42,25 @@ std::vector<HRESULT> DvdTest::BurnToAll(std::vector<IQVDeviceBase*> agents, uint
     return {results.begin(), results.end()};
 }
 
-testing::AssertionResult DvdTest::ProgressIsTrue() const {
+testing::AssertionResult DvdTest::ProgressIsTrue(std::span<const HRESULT> results,
+                                                 bool announcesFinalizing) const {
     bool recorded = false;
+    bool finalized = false;
     for (const auto& [stage, percents] : m_progress.Steps()) {
         if (!std::ranges::is_sorted(percents))
             return testing::AssertionFailure()
                    << "they fall in stage " << stage << ": " << testing::PrintToString(percents);
+        finalized =
+            finalized || (recorded && (stage == PROGRESS_FINALIZING || stage == PROGRESS_FINALIZING_TEST));
         recorded = recorded || (stage == PROGRESS_RECORDING && !percents.empty() && percents.back() == 100);
     }
-    return recorded ? testing::AssertionSuccess() : testing::AssertionFailure() << "the recording ends short";
+    if (std::ranges::none_of(results, [](HRESULT result) { return SUCCEEDED(result); }))
+        return testing::AssertionSuccess();
+    if (!recorded)
+        return testing::AssertionFailure() << "the recording ends short";
+    if (announcesFinalizing && !finalized)
+        return testing::AssertionFailure() << "no finalizing follows the recording";
+    return testing::AssertionSuccess();
 }
 
 testing::AssertionResult DvdTest::HoldsSession(const Rig& rig) const {

@@ -34,8 +34,10 @@ protected:
     /// Each drive's own result.
     std::vector<HRESULT> BurnToAll(std::vector<IQVDeviceBase*> agents, uint32_t flags = 0);
 
-    /// Whether the percentages never fell within a stage, and the recording reached 100.
-    testing::AssertionResult ProgressIsTrue() const;
+    /// Whether the percentages never fell within a stage and, once any drive has succeeded, the
+    /// recording reached 100 and was followed by the finalizing stage, unless the writer leaves that out.
+    testing::AssertionResult ProgressIsTrue(std::span<const HRESULT> results,
+                                            bool announcesFinalizing = true) const;
     /// Whether every track begins with its source, and has only zeros of padding behind it.
     testing::AssertionResult HoldsSession(const Rig& rig) const;
     /// Whether the drive is idle, unlocked and not in the middle of a recording.

@@ -1,6 +1,7 @@
 #include "dvd_fixture.h"
 
 #include <future>
+#include <set>
 
 namespace tessaly::test {
 namespace {
@@ -23,9 +24,9 @@ TEST_F(MultiDrive, ReadsOnceAndFinishesTheOthersWhenSomeFail) {
     const Rig small(m_library, BlankDisc(DvdR, kLongTrack));
     const Rig empty(m_library);
 
-    EXPECT_THAT(BurnToAll({breaking.agent, atOnce.agent, full.agent, restricted.agent, small.agent,
-                           empty.agent, late.agent}),
-                ElementsAre(Lt(0), S_OK, E_DISC_SPACE, S_OK, E_DISC_SPACE, E_NO_DISC, S_OK));
+    const std::vector<HRESULT> results = BurnToAll(
+        {breaking.agent, atOnce.agent, full.agent, restricted.agent, small.agent, empty.agent, late.agent});
+    EXPECT_THAT(results, ElementsAre(Lt(0), S_OK, E_DISC_SPACE, S_OK, E_DISC_SPACE, E_NO_DISC, S_OK));
     for (const Rig* rig : {&atOnce, &restricted, &late})
         EXPECT_TRUE(HoldsSession(*rig));
     EXPECT_EQ(EndingOf(atOnce.drive->Disc()), Ending::Finalized);
@@ -34,7 +35,7 @@ TEST_F(MultiDrive, ReadsOnceAndFinishesTheOthersWhenSomeFail) {
         EXPECT_TRUE(IsHandedBack(*rig));
     EXPECT_EQ(Source().bytesRead, Source().content.size());
     EXPECT_FALSE(Source().open);
-    EXPECT_TRUE(ProgressIsTrue());
+    EXPECT_TRUE(ProgressIsTrue(results));
 }
 
 TEST_F(MultiDrive, NoDriveWaitsInMidTrackForAnotherToFormat) {
@@ -49,15 +50,107 @@ TEST_F(MultiDrive, NoDriveWaitsInMidTrackForAnotherToFormat) {
     });
     const Rig plusR(m_library, BlankDisc(DvdPlusR), paced);
     const Rig minusR(m_library, BlankDisc(DvdR), paced);
-    EXPECT_THAT(BurnToAll({formatting.agent, plusR.agent, minusR.agent}), Each(S_OK));
+    const std::vector<HRESULT> results = BurnToAll({formatting.agent, plusR.agent, minusR.agent});
+    EXPECT_THAT(results, Each(S_OK));
     for (const Rig* rig : {&formatting, &plusR, &minusR}) {
         EXPECT_TRUE(HoldsSession(*rig));
         EXPECT_EQ(rig->drive->Statistics().underruns, 0u);
     }
     EXPECT_EQ(Source().bytesRead, Source().content.size());
-    EXPECT_TRUE(ProgressIsTrue());
+    EXPECT_TRUE(ProgressIsTrue(results));
     EXPECT_THAT(m_progress.Stages(),
                 ElementsAre(PROGRESS_FORMATTING, PROGRESS_RECORDING, PROGRESS_FINALIZING));
+}
+
+TEST_F(MultiDrive, TellsTheEndOfADriveThatFinishedBeforeTheSlowestFailed) {
+    AddTrack(6000);
+    std::atomic<bool> ejected = false;
+    const Rig fast(m_library, BlankDisc(DvdPlusR));
+    fast.drive->SetHook([&](const host::Command& command) {
+        if (static_cast<Opcode>(command.cdb[0]) == Opcode::StartStopUnit)
+            ejected = true;
+        return std::nullopt;
+    });
+    const Rig slow(m_library, BlankDisc(DvdPlusR), sim::RecorderOptions{.bytesPerSecond = 4e6});
+    slow.drive->FailOpcode(Opcode::Write10, 1, sim::sense::kInternalFailure, 150);
+    slow.drive->SetHook([&, writes = 0](const host::Command& command) mutable {
+        // The fast drive's job ends just behind its eject.
+        if (static_cast<Opcode>(command.cdb[0]) == Opcode::Write10 && ++writes == 151) {
+            for (int tries = 0; tries < 1000 && !ejected; ++tries)
+                Sleep(10);
+            Sleep(300);
+        }
+        return std::nullopt;
+    });
+    const std::vector<HRESULT> results = BurnToAll({fast.agent, slow.agent});
+    EXPECT_THAT(results, ElementsAre(S_OK, Lt(0)));
+    EXPECT_TRUE(ejected);
+    EXPECT_TRUE(HoldsSession(fast));
+    EXPECT_TRUE(ProgressIsTrue(results));
+    EXPECT_THAT(m_progress.Stages(), ElementsAre(PROGRESS_RECORDING, PROGRESS_FINALIZING));
+}
+
+TEST_F(MultiDrive, ATimerCallThatWaitsInTheSinkHoldsUpNoDrive) {
+    // As a sink that sends a message to the window of the copy's thread would, it answers a thread
+    // other than a writer's, which are the threads that send drive commands, once the copy has
+    // returned.
+    struct WaitingSink : ProgressRecord {
+        HRESULT SetStage(uint32_t code) override {
+            Await();
+            return ProgressRecord::SetStage(code);
+        }
+        HRESULT SetProgress(uint32_t percent, uint32_t* cancel) override {
+            Await();
+            return ProgressRecord::SetProgress(percent, cancel);
+        }
+        void Await() {
+            {
+                const std::scoped_lock lock(threadsLock);
+                if (writers.contains(GetCurrentThreadId()))
+                    return;
+            }
+            waited = true;
+            while (!returned)
+                Sleep(5);
+        }
+        size_t Calls() const { return Stages().size() + Percents().size(); }
+
+        std::mutex threadsLock;
+        std::set<DWORD> writers;
+        std::atomic<bool> waited = false;
+        std::atomic<bool> returned = false;
+    } sink;
+
+    AddTrack(kLongTrack);
+    // The timer of the closing then estimates 4 s.
+    const Rig rig(m_library, BlankDisc(DvdPlusR), sim::RecorderOptions{.dvdSpeeds = {65'000}});
+    rig.drive->SetHook([&](const host::Command&) {
+        const std::scoped_lock lock(sink.threadsLock);
+        sink.writers.insert(GetCurrentThreadId());
+        return std::nullopt;
+    });
+    uint32_t result = 1;
+    IQVDeviceBase* agent = rig.agent;
+    auto copy = std::async(std::launch::async, [&] {
+        return As<XOVIBurnFactoryEx3>(m_factory)->BurnToMultipleDevices(m_session, 1, &agent, &sink, 0, 0,
+                                                                        &result);
+    });
+    const bool ended = copy.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the copy waits for the timer's call";
+    const size_t calls = sink.Calls();
+    sink.returned = true;
+    EXPECT_EQ(copy.get(), S_OK);
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(sink.waited);
+    EXPECT_TRUE(HoldsSession(rig));
+    if (!ended)
+        return;
+
+    // The call that waited ends, and none follows it.
+    for (int tries = 0; tries < 500 && sink.Calls() == calls; ++tries)
+        Sleep(10);
+    Sleep(300);
+    EXPECT_EQ(sink.Calls(), calls + 1);
 }
 
 TEST_F(MultiDrive, ADriveThatSitsOutATestDoesNotHoldUpOneThatSimulates) {
