@@ -54,4 +54,8 @@ uint32_t _GetBlocksPerWrite(uint32_t discInfo, uint32_t blocks) {
     return blocks <= kEccBlock && (discInfo & DISCINFO_ANY_DVD) ? kEccBlock : kBlocksPerWrite;
 }
 
+uint32_t EccBlockOf(uint32_t discInfo) {
+    return discInfo & DISCINFO_ANY_DVD ? kEccBlock : kBlocksPerWrite;
+}
+
 } // namespace tessaly

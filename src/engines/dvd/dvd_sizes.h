@@ -16,5 +16,7 @@ uint32_t _GetRecordedSize(uint32_t discInfo, uint32_t blocks);
 uint32_t _GetMinimumSize(uint32_t discInfo, uint32_t blocks, uint32_t speed);
 /// The size of a write that carries `blocks` and is padded to whole ECC blocks.
 uint32_t _GetBlocksPerWrite(uint32_t discInfo, uint32_t blocks);
+/// One ECC block of the medium: 16 blocks on a DVD, 32 on a BD or HD DVD.
+uint32_t EccBlockOf(uint32_t discInfo);
 
 } // namespace tessaly

@@ -79,9 +79,8 @@ HRESULT DvdWriter::RecordSession() {
         return S_FALSE;
 
     RETURN_IF_FAILED(_PrepareWrite());
-    // Past its last block a write-once disc would be spent for nothing.
-    if (m_traits.needsEmptyDisc && m_totalBlocks > m_job.freeBlocks)
-        return Fail(E_DISC_SPACE);
+    if (m_traits.needsEmptyDisc)
+        RETURN_IF_FAILED(CheckFreeBlocks());
     RETURN_IF_FAILED(SendWriteParameters(*m_tracks.front().track));
     if (test && !DriveSimulates(m_job))
         return S_FALSE;
@@ -104,6 +103,20 @@ HRESULT DvdWriter::CheckSessionAndDisc() {
     if (m_traits.needsEmptyDisc && !m_job.DiscIs(DISCINFO_ISEMPTY))
         return Fail(E_DISC_SPACE);
     return S_OK;
+}
+
+// Past its last block a write-once disc would be spent for nothing.
+HRESULT DvdWriter::CheckFreeBlocks() {
+    const uint64_t eccBlock = EccBlockOf(m_job.discInfo);
+    // A DVD loses an ECC block to the link between two tracks.
+    const uint64_t link = m_job.DiscIs(DISCINFO_ANY_DVD) ? eccBlock : 0;
+    uint64_t reserved = 0;
+    for (size_t index = 0; index < m_tracks.size(); ++index) {
+        uint32_t blocks = 0;
+        RETURN_IF_FAILED(GetReservation(index, blocks));
+        reserved += (index > 0 ? link : 0) + DivideRoundingUp(blocks, eccBlock) * eccBlock;
+    }
+    return reserved > m_job.freeBlocks ? Fail(E_DISC_SPACE) : S_OK;
 }
 
 HRESULT DvdWriter::_PrepareWrite() {

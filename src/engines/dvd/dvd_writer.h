@@ -40,6 +40,11 @@ public:
 
 protected:
     virtual HRESULT SendWriteParameters(IQVTrack& /*track*/) { return S_OK; }
+    /// The blocks that a track is recorded in, before the medium rounds them up to whole ECC blocks.
+    virtual HRESULT GetReservation(size_t index, uint32_t& blocks) {
+        blocks = m_tracks.at(index).blocks;
+        return S_OK;
+    }
     /// Formats, splits or reserves, and starts the timer.
     virtual HRESULT PrepareMedium() { return S_OK; }
     virtual HRESULT WriteTracks();
@@ -77,6 +82,8 @@ private:
     /// S_FALSE for a test write that is not simulated.
     HRESULT RecordSession();
     HRESULT CheckSessionAndDisc();
+    /// Whether what the medium will take for the session fits in its free blocks.
+    HRESULT CheckFreeBlocks();
     HRESULT _PrepareWrite();
     void EnterFinalizing();
     HRESULT _FinishDevice();

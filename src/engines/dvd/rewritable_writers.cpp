@@ -27,8 +27,8 @@ private:
 
         FormatDescriptor offered{0, FormatType::Quick, 0};
         RETURN_IF_FAILED(FindOfferedFormat(m_job, {*format}, offered));
-        const uint32_t eccBlock = m_job.DiscIs(DISCINFO_ANY_DVD) ? kEccBlock : kBlocksPerWrite;
-        return SUCCEEDED(SendFormat(m_drive, {0, offered.type, eccBlock})) ? S_OK : Fail(E_FAIL);
+        return SUCCEEDED(SendFormat(m_drive, {0, offered.type, EccBlockOf(m_job.discInfo)})) ? S_OK
+                                                                                             : Fail(E_FAIL);
     }
 
     /// The format that the disc needs, if any; also settles `m_intermediate`.

@@ -111,20 +111,32 @@ private:
         return S_OK;
     }
 
+    // A track that copies another keeps that one's size; a host's own has no last address.
+    HRESULT GetReservation(size_t index, uint32_t& blocks) override {
+        const DvdTrack& track = Tracks().at(index);
+        ITrack* original = nullptr;
+        RETURN_IF_FAILED(Borrow(track.track, original));
+        uint32_t start = 0;
+        uint32_t last = 0;
+        RETURN_IF_FAILED(original->GetStartAddress(&start));
+        RETURN_IF_FAILED(original->GetLastAddress(&last));
+        blocks = std::max(last > start ? last - start + 1 : 0, track.blocks);
+        return S_OK;
+    }
+
     HRESULT WriteTrack(uint32_t index) {
         const DvdTrack& track = Tracks()[index];
         const uint32_t number = index + 1;
         ITrack* original = nullptr;
         RETURN_IF_FAILED(Borrow(track.track, original));
         uint32_t start = 0;
-        uint32_t last = 0;
         uint32_t staysOpen = 0;
+        uint32_t blocks = 0;
         RETURN_IF_FAILED(original->GetStartAddress(&start));
-        RETURN_IF_FAILED(original->GetLastAddress(&last));
         RETURN_IF_FAILED(original->HasFreeBlocks(&staysOpen));
+        RETURN_IF_FAILED(GetReservation(index, blocks));
 
-        // A track that copies another keeps that one's size; a host's own has no last address.
-        RETURN_IF_FAILED(ReserveTrack(std::max(last > start ? last - start + 1 : 0, track.blocks)));
+        RETURN_IF_FAILED(ReserveTrack(blocks));
         // A file system points at fixed addresses, so a track that was given one must land there.
         const auto reserved = m_job.reader.ReadTrack(number);
         if (!reserved || (start != 0 && static_cast<uint32_t>(reserved->start) != start))

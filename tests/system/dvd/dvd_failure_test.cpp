@@ -48,6 +48,64 @@ TEST_F(DvdFailure, RefusesAnUnfitDiscOrSessionAndLeavesTheDiscAlone) {
     }
 }
 
+TEST_F(DvdFailure, ASessionFitsOnlyWhenWhatTheDiscReservesForItFits) {
+    // A track takes whole ECC blocks, of 16 blocks on a DVD and 32 on a BD or HD DVD; on a DVD the
+    // link to the next track takes one ECC block more.
+    const struct {
+        sim::MediumKind kind;
+        std::vector<uint32_t> tracks;
+        int32_t capacity;
+        HRESULT result;
+        uint32_t flags = 0;
+    } cases[] = {
+        {DvdPlusR, {40, 40}, 112, S_OK},
+        {DvdPlusR, {40, 40}, 96, E_DISC_SPACE},
+        {DvdPlusR, {48, 49}, 112, E_DISC_SPACE},
+        {DvdPlusR, {96}, 96, S_OK},
+        {DvdPlusR, {97}, 96, E_DISC_SPACE},
+        {DvdR, {40, 40}, 112, S_OK},
+        {DvdR, {40, 40}, 80, E_DISC_SPACE},
+        {DvdR, {48, 49}, 112, E_DISC_SPACE},
+        {DvdR, {96}, 96, S_OK},
+        {DvdR, {97}, 96, E_DISC_SPACE},
+        {DvdR, {96}, 96, S_OK, BURNPARAM_KEEPDISCOPEN},
+        {DvdR, {89}, 96, S_OK, BURNPARAM_KEEPDISCOPEN},
+        {DvdR, {97}, 96, E_DISC_SPACE, BURNPARAM_KEEPDISCOPEN},
+        {BdR, {40, 40}, 128, S_OK},
+        {BdR, {40, 40}, 96, E_DISC_SPACE},
+        {BdR, {64, 65}, 128, E_DISC_SPACE},
+        {BdR, {128}, 128, S_OK},
+        {BdR, {129}, 128, E_DISC_SPACE},
+        {HdDvdR, {40, 40}, 128, S_OK},
+        {HdDvdR, {40, 40}, 80, E_DISC_SPACE},
+        {HdDvdR, {64, 65}, 128, E_DISC_SPACE},
+        {HdDvdR, {128}, 128, S_OK},
+        {HdDvdR, {129}, 128, E_DISC_SPACE},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << &each - cases << ": " << testing::PrintToString(each.tracks));
+        NewSession();
+        for (const uint32_t blocks : each.tracks)
+            AddTrack(blocks);
+        const Medium blank = BlankDisc(each.kind, each.capacity);
+        // A copy records a single track through the same check.
+        const size_t runs = each.tracks.size() == 1 ? 2 : 1;
+        for (size_t run = 0; run < runs; ++run) {
+            const Rig rig(m_library, blank);
+            EXPECT_EQ(run == 0 ? Burn(rig, each.flags) : BurnToAll({rig.agent}, each.flags).front(),
+                      each.result)
+                << rig.drive->Refusals();
+            if (SUCCEEDED(each.result)) {
+                EXPECT_TRUE(HoldsSession(rig));
+            } else {
+                EXPECT_EQ(rig.drive->Count(Opcode::Write10), 0u);
+                EXPECT_TRUE(rig.drive->Disc() == blank);
+            }
+            EXPECT_TRUE(IsHandedBack(rig));
+        }
+    }
+}
+
 TEST_F(DvdFailure, NeedsADiscAndADriveThatNobodyElseHas) {
     AddTrack(40);
     EXPECT_EQ(Burn(Rig(m_library)), E_NO_DISC);
