@@ -48,6 +48,14 @@ OpenTrack::~OpenTrack() {
         m_resized->SetBlockSize(m_sizeBefore);
 }
 
+HRESULT OpenTrack::ReadStart(const DvdTrack& track) {
+    RETURN_IF_FAILED(Open(*track.track));
+    std::vector<uint8_t> piece(size_t{kBlocksPerWrite} * kDataBlockSize);
+    auto bytes = static_cast<uint32_t>(piece.size());
+    // The track fails a read that delivers less than it asks for.
+    return m_proxy.ReadFirst(0, piece.data(), &bytes, nullptr);
+}
+
 HRESULT OpenTrack::Open(IQVTrack& track) {
     IQVReadBlock* reading = nullptr;
     IQVReadBlock2* sizing = nullptr;

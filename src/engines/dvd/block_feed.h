@@ -38,6 +38,8 @@ public:
         RETURN_IF_FAILED(reader.StartFromBuffer(&m_proxy, 0, kBlocksPerWrite, kDataBlockSize, track.blocks));
         return reader.GetStatus();
     }
+    /// Opens the track and reads its first blocks, for a burn that reads it only later.
+    HRESULT ReadStart(const DvdTrack& track);
 
 private:
     HRESULT Open(IQVTrack& track);

@@ -107,9 +107,13 @@ HRESULT CopyParameters(IQVTrackMgr& session, IQVSessionParameter& copy) {
     return S_OK;
 }
 
-HRESULT StartFirstTrack(IQVTrackMgr& session, TrackFeed& feed) {
+/// Reads the first track ahead, and tries each later one: its first blocks are read, and it is closed
+/// again.
+HRESULT StartReading(IQVTrackMgr& session, TrackFeed& feed) {
     std::vector<DvdTrack> tracks;
     RETURN_IF_FAILED(ListDvdTracks(session, tracks));
+    for (const DvdTrack& later : std::span(tracks).subspan(1))
+        RETURN_IF_FAILED(OpenTrack().ReadStart(later));
     return feed.Start(tracks.front());
 }
 
@@ -137,7 +141,7 @@ HRESULT BurnOneDrive(IQVTrackMgr* session, SharedFeed* shared, IQVDeviceBase* ag
     // the drives were started.
     TrackFeed ownFeed;
     if (!shared)
-        RETURN_IF_FAILED(StartFirstTrack(*session, ownFeed));
+        RETURN_IF_FAILED(StartReading(*session, ownFeed));
     BlockFeed& feed = shared ? static_cast<BlockFeed&>(*shared) : ownFeed;
 
     DriveReader reader;

@@ -310,6 +310,29 @@ TEST_F(DvdFailure, ASourceThatCannotBeReadLeavesEveryDiscAsItWas) {
     EXPECT_FALSE(Source().open);
 }
 
+TEST_F(DvdFailure, ALaterTrackThatCannotBeReadLeavesTheDiscAsItWas) {
+    for (const auto& [atBreak, result] : {std::pair{E_READ_FAILED, E_READ_FAILED}, {S_OK, E_FILE_READ}}) {
+        for (const sim::MediumKind kind : {DvdR, DvdPlusR, BdR, HdDvdR}) {
+            for (const size_t broken : {1u, 2u}) {
+                SCOPED_TRACE(testing::Message() << sim::TypeOf(kind).profile << ", track " << broken + 1);
+                NewSession();
+                for (int track = 0; track < 3; ++track)
+                    AddTrack(40);
+                m_sources[broken].breaksAt = 0;
+                m_sources[broken].resultAtBreak = atBreak;
+                const Medium blank = BlankDisc(kind);
+                const Rig rig(m_library, blank);
+                EXPECT_EQ(Burn(rig), result);
+                EXPECT_EQ(rig.drive->Count(Opcode::ReserveTrack), 0u);
+                EXPECT_EQ(rig.drive->Count(Opcode::Write10), 0u);
+                EXPECT_TRUE(rig.drive->Disc() == blank);
+                EXPECT_TRUE(IsHandedBack(rig));
+                EXPECT_TRUE(std::ranges::none_of(m_sources, &MemorySource::open));
+            }
+        }
+    }
+}
+
 TEST_F(DvdFailure, TheHostCanCancelUpToTheLastWrite) {
     const struct {
         sim::MediumKind kind;
