@@ -94,6 +94,11 @@ void RestartUnit(const Drive& drive) {
     drive->StartStopUnit(FALSE);
 }
 
+void Calibrate(const Drive& drive, const TestWriteMode& test) {
+    if (!test.IsOn())
+        drive.Check(drive->SendOpcInformation());
+}
+
 void ClearTestWriteBit(const Drive& drive) {
     EditWriteParameters(drive, [](WritePage& page) { page.testWrite = false; });
 }

@@ -58,6 +58,9 @@ HRESULT EjectMedium(const Drive& drive);
 
 /// Stops and starts the unit, which makes it forget what a test write pretended to record.
 void RestartUnit(const Drive& drive);
+/// Lets the drive calibrate its laser now rather than at its first write; it may decline. A test
+/// leaves the disc's calibration area alone.
+void Calibrate(const Drive& drive, const TestWriteMode& test);
 
 /// Takes an open drive out of test mode, by its write-parameters page.
 void ClearTestWriteBit(const Drive& drive);

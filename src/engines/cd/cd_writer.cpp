@@ -110,8 +110,7 @@ HRESULT CdWriter::SendTrackParameters(IQVTrack& track) {
 }
 
 void CdWriter::Calibrate() const {
-    if (!m_testWrite.IsOn())
-        m_drive.Check(m_drive->SendOpcInformation());
+    tessaly::Calibrate(m_drive, m_testWrite);
 }
 
 HRESULT CdWriter::CloseSessionFirst() {

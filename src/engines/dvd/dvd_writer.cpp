@@ -84,6 +84,9 @@ HRESULT DvdWriter::RecordSession() {
     RETURN_IF_FAILED(SendWriteParameters(*m_tracks.front().track));
     if (test && !DriveSimulates(m_job))
         return S_FALSE;
+    // Before a reservation, which may begin the recording, and before the drives of a copy wait for one
+    // another: one that calibrated at its first write would hold up the others in mid-track.
+    Calibrate(m_drive, m_job.test);
     RETURN_IF_FAILED(PrepareMedium());
 
     BurnProgress(m_job.sink, test).Enter(kRecording);

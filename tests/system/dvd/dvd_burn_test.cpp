@@ -102,6 +102,21 @@ std::vector<int> FormatTypes(const Rig& rig) {
     return types;
 }
 
+/// Whether the drive was asked to calibrate once, before it reserved or wrote anything.
+testing::AssertionResult CalibratesFirst(const Rig& rig) {
+    const std::vector<sim::LoggedCommand>& log = rig.drive->Log();
+    const auto is = [](Opcode opcode) {
+        return [opcode](const sim::LoggedCommand& command) { return command.opcode == opcode; };
+    };
+    const auto calibration = std::ranges::find_if(log, is(Opcode::SendOpcInformation));
+    if (std::ranges::count_if(log, is(Opcode::SendOpcInformation)) != 1)
+        return testing::AssertionFailure() << rig.drive->Count(Opcode::SendOpcInformation) << " calibrations";
+    if (calibration > std::ranges::find_if(log, is(Opcode::Write10)) ||
+        calibration > std::ranges::find_if(log, is(Opcode::ReserveTrack)))
+        return testing::AssertionFailure() << "the calibration comes after the recording began";
+    return testing::AssertionSuccess();
+}
+
 class DvdMedia : public DvdTest, public testing::WithParamInterface<Case> {
 protected:
     DvdMedia() {
@@ -129,9 +144,12 @@ TEST_P(DvdMedia, IsLeftAloneByATestAndRecordedByABurn) {
     EXPECT_FALSE(rig.drive->CurrentWriteParameters().testWrite);
     EXPECT_FALSE(rig.Agent<IQVDeviceClient>()->GetTestWrite());
     EXPECT_TRUE(IsHandedBack(rig));
+    EXPECT_EQ(rig.drive->Count(Opcode::SendOpcInformation), 0u);
 
+    rig.drive->ClearLog();
     ASSERT_EQ(Burn(rig, burn.flags), S_OK) << rig.drive->Refusals();
     ExpectRecorded(rig);
+    EXPECT_TRUE(CalibratesFirst(rig));
     EXPECT_EQ(rig.drive->Disc().tracks.at(0).length, burn.written);
 
     if (burn.tracks == 1) {
@@ -139,6 +157,7 @@ TEST_P(DvdMedia, IsLeftAloneByATestAndRecordedByABurn) {
         const Rig shared(m_library, burn.disc);
         ASSERT_THAT(BurnToAll({shared.agent}, burn.flags), ElementsAre(S_OK)) << shared.drive->Refusals();
         ExpectRecorded(shared);
+        EXPECT_TRUE(CalibratesFirst(shared));
     }
 }
 

@@ -62,6 +62,37 @@ TEST_F(MultiDrive, NoDriveWaitsInMidTrackForAnotherToFormat) {
                 ElementsAre(PROGRESS_FORMATTING, PROGRESS_RECORDING, PROGRESS_FINALIZING));
 }
 
+TEST_F(MultiDrive, EveryDriveCalibratesBeforeAnyWrites) {
+    AddTrack(kLongTrack);
+    const Rig slow(m_library, BlankDisc(DvdPlusR));
+    const Rig minusR(m_library, BlankDisc(DvdR));
+    const Rig refusing(m_library, BlankDisc(BdRe));
+    refusing.drive->FailOpcode(Opcode::SendOpcInformation);
+    // The order of the commands of all drives.
+    std::atomic<int> sequence = 0;
+    std::atomic<int> lastCalibration = -1;
+    std::atomic<int> firstWrite = INT_MAX;
+    for (const Rig* rig : {&slow, &minusR, &refusing}) {
+        rig->drive->SetHook([&, rig](const host::Command& command) {
+            const auto opcode = static_cast<Opcode>(command.cdb[0]);
+            if (opcode == Opcode::SendOpcInformation && rig == &slow)
+                Sleep(500);
+            const int number = sequence++;
+            if (opcode == Opcode::SendOpcInformation)
+                lastCalibration = std::max(lastCalibration.load(), number);
+            if (opcode == Opcode::Write10)
+                firstWrite = std::min(firstWrite.load(), number);
+            return std::nullopt;
+        });
+    }
+    EXPECT_THAT(BurnToAll({slow.agent, minusR.agent, refusing.agent}), Each(S_OK));
+    for (const Rig* rig : {&slow, &minusR, &refusing})
+        EXPECT_TRUE(HoldsSession(*rig));
+    EXPECT_EQ(refusing.drive->FaultsFired(), 1u);
+    EXPECT_GE(lastCalibration, 0);
+    EXPECT_LT(lastCalibration, firstWrite);
+}
+
 TEST_F(MultiDrive, TellsTheEndOfADriveThatFinishedBeforeTheSlowestFailed) {
     AddTrack(6000);
     std::atomic<bool> ejected = false;
