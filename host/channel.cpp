@@ -17,6 +17,9 @@ constexpr uint8_t kUnitAttention = 0x06;
 
 constexpr uint8_t kUnitNotReady = 0x04;
 constexpr uint8_t kMediumNotPresent = 0x3A;
+// Unit attentions (SPC) after which the drive's settings are its defaults again.
+constexpr uint8_t kPowerOnOrReset = 0x29;
+constexpr uint8_t kParametersChanged = 0x2A;
 
 // Qualifiers of kUnitNotReady.
 constexpr uint8_t kNeedsStartCommand = 0x02;
@@ -162,6 +165,8 @@ bool Channel::Execute(std::span<const uint8_t> cdb, Direction direction, std::sp
         return false;
 
     const CommandTraits traits = TraitsOf(cdb);
+    if (traits.once && m_lostState)
+        return Reject(*m_lostState, traits.failure);
     Deliver({cdb, data.empty() ? Direction::None : direction, data,
              std::max({m_timeoutSeconds, traits.leastSeconds, 1u})});
     m_reply.transferred = std::min(m_reply.transferred, static_cast<uint32_t>(data.size()));
@@ -185,14 +190,22 @@ bool Channel::Send(const Cdb& cdb, std::span<const uint8_t> data) {
     return Execute(cdb.Bytes(), Direction::Out, {const_cast<uint8_t*>(data.data()), data.size()});
 }
 
+void Channel::HoldForJob(bool held) {
+    m_heldForJob = held;
+    m_lostState.reset();
+}
+
 bool Channel::AwaitReady(uint32_t seconds, const std::function<void(int32_t)>& onProgress) {
-    return Poll(seconds, [&] {
+    // The work waited for may have been cut short by the reset.
+    const bool lostBefore = m_lostState.has_value();
+    const bool ready = Poll(seconds, [&] {
         const auto& sense = m_reply.sense;
         const bool hasProgress = !(sense[0] & kDescriptorFormat) && (sense[kKeySpecific] & kKeySpecificValid);
         if (onProgress && IsWorking(m_sense) && hasProgress)
             onProgress(sense[kKeySpecific + 1] << 8 | sense[kKeySpecific + 2]);
         return IsWorking(m_sense);
     });
+    return !lostBefore && m_lostState ? Reject(*m_lostState, E_DEVICE_NOT_READY) : ready;
 }
 
 bool Channel::AwaitMedium(uint32_t seconds) {
@@ -216,12 +229,19 @@ void Channel::Deliver(const Command& command) {
     for (;;) {
         m_reply = m_transport->Execute(command);
         m_sense = SenseOf(m_reply);
+        NoteLostState();
         if (m_sense.key == kUnitAttention && std::exchange(mayRepeat, false))
             continue;
         if (IsPoll(command.cdb) || !IsWorking(m_sense) || m_sense.ascq != kLongWriteInProgress ||
             !patience.Pause())
             return;
     }
+}
+
+void Channel::NoteLostState() {
+    if (m_heldForJob && m_sense.key == kUnitAttention &&
+        (m_sense.asc == kPowerOnOrReset || m_sense.asc == kParametersChanged))
+        m_lostState = m_sense;
 }
 
 bool Channel::Poll(uint32_t seconds, const std::function<bool()>& goOn) {

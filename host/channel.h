@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessaly::host {
 
@@ -62,6 +63,12 @@ public:
     /// Makes the next command that is not a poll wait for the end of the work just started.
     void NoteWorkInProgress() { m_workInProgress = true; }
 
+    /// While a job holds the drive, a reset or a change of its parameters that any command meets is
+    /// remembered: the drive has since forgotten the job's write parameters and perhaps the blocks in
+    /// its cache. Every later command that changes the medium then fails with it, as does a wait that
+    /// meets it, until the job lets go.
+    void HoldForJob(bool held);
+
     /// Ends a command as failed without the drive's word for it; returns false.
     bool Reject(Sense sense, HRESULT error);
 
@@ -77,12 +84,15 @@ public:
 
 private:
     void Deliver(const Command& command);
+    void NoteLostState();
     bool Poll(uint32_t seconds, const std::function<bool()>& goOn);
 
     std::shared_ptr<Transport> m_transport;
     uint32_t m_opens = 0;
     uint32_t m_timeoutSeconds = 60;
     bool m_workInProgress = false;
+    bool m_heldForJob = false;
+    std::optional<Sense> m_lostState;
     Reply m_reply;
     Sense m_sense;
     HRESULT m_error = S_OK;

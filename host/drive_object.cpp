@@ -129,6 +129,16 @@ HRESULT DriveObject::Ex_ClearDeviceBusyState() {
     return S_OK;
 }
 
+HRESULT DriveObject::Ex_SetFakeMediaRemoval() {
+    m_channel.HoldForJob(true);
+    return S_OK;
+}
+
+HRESULT DriveObject::Ex_ResetFakeMediaRemoval() {
+    m_channel.HoldForJob(false);
+    return S_OK;
+}
+
 HRESULT DriveObject::Prepare(uint32_t /*first*/, uint32_t /*second*/) {
     constexpr uint32_t kSpinUpSeconds = 60;
     m_channel.AwaitReady(kSpinUpSeconds);

@@ -121,9 +121,10 @@ public:
     HRESULT Ex_ExtensionCallD() override { return E_NOTIMPL; }
     HRESULT Ex_ExtensionCallE() override { return E_NOTIMPL; }
     HRESULT Ex_ExtensionCallF() override { return E_NOTIMPL; }
-    // This object keeps no picture of the medium, so there is nothing to hide.
-    HRESULT Ex_SetFakeMediaRemoval() override { return S_OK; }
-    HRESULT Ex_ResetFakeMediaRemoval() override { return S_OK; }
+    /// A job takes and lets go of the drive. This object keeps no picture of the medium to hide, but
+    /// remembers a reset in between.
+    HRESULT Ex_SetFakeMediaRemoval() override;
+    HRESULT Ex_ResetFakeMediaRemoval() override;
 
 private:
     struct Identification {

@@ -77,8 +77,12 @@ void CloseOverwritable(Medium& medium, CloseFunction function) {
 
 void command::SynchronizeCache(Drive& drive, Request& request) {
     constexpr uint8_t kImmediate = 0x02;
-    drive.Flush();
-    drive.BeginOperation(request.Has(1, kImmediate), sense::kLongWriteInProgress);
+    const bool immediate = request.Has(1, kImmediate);
+    const bool later = immediate && drive.options.flushTakesTime && drive.options.busyPolls > 0;
+    if (!later)
+        drive.Flush();
+    drive.BeginOperation(immediate, sense::kLongWriteInProgress);
+    drive.operation.flushes = later;
 }
 
 void command::CloseTrackSession(Drive& drive, Request& request) {

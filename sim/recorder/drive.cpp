@@ -3,6 +3,8 @@
 #include "sim/recorder/layout.h"
 #include "sim/recorder/mode_pages.h"
 
+#include <utility>
+
 namespace tessaly::sim {
 namespace {
 
@@ -83,6 +85,15 @@ void Drive::Reset() {
 void Drive::BeginOperation(bool immediate, Sense sense) {
     if (immediate)
         operation = {sense, options.busyPolls, options.busyPolls};
+}
+
+host::Reply Drive::Poll() {
+    const uint32_t step = operation.polls - --operation.pollsLeft;
+    const uint64_t progress = step * uint64_t{0x10000} / (operation.polls + uint64_t{1});
+    const host::Reply reply = WithProgress(CheckCondition(operation.sense), static_cast<uint16_t>(progress));
+    if (operation.pollsLeft == 0 && std::exchange(operation.flushes, false))
+        Flush();
+    return reply;
 }
 
 } // namespace tessaly::sim

@@ -11,6 +11,8 @@ struct Operation {
     Sense sense;
     uint32_t polls = 0;
     uint32_t pollsLeft = 0;
+    /// Whether the cached blocks are written only at its end.
+    bool flushes = false;
 };
 
 /// The state that the recorder's command handlers share.
@@ -38,6 +40,8 @@ struct Drive {
     /// an operation, the tray lock and the mode pages that were changed.
     void Reset();
     void BeginOperation(bool immediate, Sense sense);
+    /// Brings the operation in progress a step nearer to its end, and ends it on the last step.
+    host::Reply Poll();
 
     RecorderOptions options;
     std::optional<Medium> medium;

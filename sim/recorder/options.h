@@ -52,6 +52,10 @@ struct RecorderOptions {
 
     /// How many further commands find an immediate BLANK, FORMAT UNIT, flush or close still in progress.
     uint32_t busyPolls = 2;
+    /// An immediate SYNCHRONIZE CACHE writes the cached blocks only when those commands are over, as a
+    /// real drive takes its time for it, so that a reset before then loses them. Without it the blocks
+    /// are written the moment the command arrives.
+    bool flushTakesTime = false;
     /// When not 0, every so many WRITEs one is answered "long write in progress" and must be sent again.
     uint32_t longWriteEvery = 0;
 

@@ -55,13 +55,6 @@ constexpr Row kCommands[] = {
     {Opcode::CloseTrackSession, Needs::Medium, command::CloseTrackSession},
 };
 
-/// Each command that finds the operation in progress brings it a step nearer to its end.
-host::Reply Poll(Operation& operation) {
-    const uint32_t step = operation.polls - --operation.pollsLeft;
-    const uint64_t progress = step * uint64_t{0x10000} / (operation.polls + uint64_t{1});
-    return WithProgress(CheckCondition(operation.sense), static_cast<uint16_t>(progress));
-}
-
 } // namespace
 
 Recorder::Recorder(RecorderOptions options)
@@ -78,7 +71,7 @@ void Recorder::Dispatch(Request& request) {
     const Row* row = std::ranges::find(kCommands, request.Code(), &Row::opcode);
     Require(row != std::end(kCommands), sense::kInvalidOpcode, "not a command of this drive");
     if (row->needs >= Needs::NoOperation && drive.operation.pollsLeft > 0)
-        throw Refusal{Poll(drive.operation), "an immediate command is still in progress"};
+        throw Refusal{drive.Poll(), "an immediate command is still in progress"};
     if (row->needs >= Needs::Medium) {
         Require(drive.HasMedium(), drive.trayOpen ? sense::kNoMediumTrayOpen : sense::kNoMediumTrayClosed,
                 "no medium");
@@ -93,7 +86,7 @@ void Recorder::Dispatch(Request& request) {
 
 host::Reply Recorder::CurrentSense(const host::Reply& last) {
     if (m_drive->operation.pollsLeft > 0)
-        return Poll(m_drive->operation);
+        return m_drive->Poll();
     return last;
 }
 

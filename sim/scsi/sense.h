@@ -58,6 +58,7 @@ inline constexpr Sense kIncompleteTrackInSession{SenseKey::IllegalRequest, 0x72,
 inline constexpr Sense kNoMoreTrackReservations{SenseKey::IllegalRequest, 0x72, 0x05};
 inline constexpr Sense kMediumChanged{SenseKey::UnitAttention, 0x28, 0x00};
 inline constexpr Sense kPowerOnOrReset{SenseKey::UnitAttention, 0x29, 0x00};
+inline constexpr Sense kModeParametersChanged{SenseKey::UnitAttention, 0x2A, 0x01};
 inline constexpr Sense kWriteProtected{SenseKey::DataProtect, 0x27, 0x00};
 inline constexpr Sense kDataPhaseError{SenseKey::AbortedCommand, 0x4B, 0x00};
 } // namespace sense

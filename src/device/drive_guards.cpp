@@ -1,6 +1,7 @@
 #include "device/drive_guards.h"
 
 #include "device/drive_reader.h"
+#include "device/mmc/codes.h"
 
 namespace tessaly {
 namespace {
@@ -40,6 +41,10 @@ bool Drive::Check(BOOL answer) const {
     if (!Accepted(answer))
         action->LogSenseError();
     return Accepted(answer);
+}
+
+bool Drive::MayRetry() const {
+    return m_agent->GetSenseKey() != kSenseUnitAttention;
 }
 
 bool Drive::FlushAndWait(IQVThreadProgressTimer* timer) const {

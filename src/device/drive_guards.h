@@ -27,6 +27,10 @@ public:
 
     /// Whether a command succeeded; logs the sense data of one that did not.
     bool Check(BOOL answer) const;
+    /// Whether a failed command may be sent once more: not after a unit attention, since the reset or
+    /// the change of parameters behind it may have cost the drive the blocks in its cache and the
+    /// job's write parameters, so that a close sent again would end a disc other than the one asked.
+    bool MayRetry() const;
 
     // Checked long commands. The agent's own send nothing when the device object lacks their optional
     // interface; these then send the plain command, which leaves the timer to its estimate.

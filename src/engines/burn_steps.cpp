@@ -15,9 +15,10 @@ bool EditWriteParameters(const Drive& drive, Edit edit) {
            reader.ModePage(kPageWriteParameters).Size() >= WritePage::kSize && reader.SendWritePage(edit);
 }
 
+/// A flush that met a reset may have lost blocks, whatever the host allows.
 HRESULT RefusedFlush(const Drive& drive) {
-    return (drive.action->GetActionValue() & BURNOPTION_FAIL_ON_FLUSH) != 0 ? Fail(E_FLUSH_CACHE_FAILED)
-                                                                            : S_OK;
+    const bool fails = (drive.action->GetActionValue() & BURNOPTION_FAIL_ON_FLUSH) != 0 || !drive.MayRetry();
+    return fails ? Fail(E_FLUSH_CACHE_FAILED) : S_OK;
 }
 
 } // namespace

@@ -10,6 +10,7 @@ inline constexpr uint8_t kSenseNotReady = 0x02;
 inline constexpr uint8_t kSenseMediumError = 0x03;
 inline constexpr uint8_t kSenseHardwareError = 0x04;
 inline constexpr uint8_t kSenseIllegalRequest = 0x05;
+inline constexpr uint8_t kSenseUnitAttention = 0x06;
 inline constexpr uint8_t kSenseBlankCheck = 0x08;
 inline constexpr uint8_t kAscNoMedium = 0x3A;
 inline constexpr uint8_t kAscInternalFailure = 0x44;

@@ -110,7 +110,7 @@ HRESULT TaoWriter::CloseTrack(uint32_t number) const {
     const auto close = [&] { return m_drive.CloseTrackAndWait(number); };
     if (m_testWrite.IsOn() || close())
         return S_OK;
-    return close() ? S_OK : Fail(E_CLOSE_TRACK_FAILED);
+    return m_drive.MayRetry() && close() ? S_OK : Fail(E_CLOSE_TRACK_FAILED);
 }
 
 HRESULT TaoWriter::CloseSession() const {
@@ -123,6 +123,8 @@ HRESULT TaoWriter::CloseSession() const {
     const auto close = [&] { return m_drive.CloseSessionAndWait(nullptr, kCloseSessionFunction); };
     if (m_testWrite.IsOn() || close())
         return S_OK;
+    if (!m_drive.MayRetry())
+        return Fail(E_CLOSE_SESSION_FAILED);
     m_drive->SetCommandTimeout(kLongCommandTimeout);
     return close() ? FlushOrFail(m_drive) : Fail(E_CLOSE_SESSION_FAILED);
 }

@@ -26,10 +26,12 @@ private:
 
     HRESULT CloseMedium() override {
         if (FAILED(CloseFirstTrack()))
-            RETURN_IF_FAILED(CloseFirstTrack());
+            RETURN_IF_FAILED(m_drive.MayRetry() ? CloseFirstTrack() : Fail(E_CLOSE_TRACK_FAILED));
         const bool keepOpen = m_job.Asks(BURNPARAM_KEEPDISCOPEN);
         if (FAILED(CloseSession(keepOpen ? kCloseSessionFunction : kFinalizeAtMinimalRadiusFunction)))
-            RETURN_IF_FAILED(CloseSession(keepOpen ? kCloseSessionFunction : kFinalizeFunction));
+            RETURN_IF_FAILED(m_drive.MayRetry()
+                                 ? CloseSession(keepOpen ? kCloseSessionFunction : kFinalizeFunction)
+                                 : Fail(E_CLOSE_SESSION_FAILED));
         return S_OK;
     }
 };

@@ -1,5 +1,6 @@
 #include "dvd_fixture.h"
 
+#include "support/resets.h"
 #include "support/tactful_device.h"
 
 namespace tessaly::test {
@@ -187,6 +188,28 @@ TEST_F(DvdFailure, AResetBetweenTheWritesFailsTheBurn) {
         });
         EXPECT_EQ(Burn(rig), E_WRITE_FAILED);
         EXPECT_TRUE(IsHandedBack(rig));
+    }
+}
+
+TEST_F(DvdFailure, AResetDuringAFlushFailsTheBurnOrLeavesTheDiscAsAsked) {
+    AddTrack(kLongTrack);
+    const std::pair<sim::MediumKind, uint32_t> rows[] = {
+        {DvdPlusRw, 0}, {DvdRam, 0}, {BdRe, 0}, {DvdPlusR, 0}, {DvdR, BURNPARAM_KEEPDISCOPEN}};
+    for (const auto& [kind, flags] : rows) {
+        const Rig clean(m_library, BlankDisc(kind));
+        ASSERT_EQ(Burn(clean, flags), S_OK) << clean.drive->Refusals();
+        // A drive may write the cached blocks at once, or take its time and lose them to the reset.
+        for (const bool flushTakesTime : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(kind) << (flushTakesTime ? " taking time" : ""));
+            const Rig rig(m_library, BlankDisc(kind), sim::RecorderOptions{.flushTakesTime = flushTakesTime});
+            ResetDuringFlush(*rig.drive, 1);
+            if (SUCCEEDED(Burn(rig, flags))) {
+                EXPECT_TRUE(HoldsSession(rig));
+                EXPECT_EQ(EndingOf(rig.drive->Disc()), EndingOf(clean.drive->Disc()));
+            }
+            EXPECT_TRUE(IsHandedBack(rig));
+        }
     }
 }
 

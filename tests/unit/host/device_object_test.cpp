@@ -120,6 +120,56 @@ TEST_F(DeviceObject, SendsNothingThatChangesTheMediumAgainAfterAUnitAttention) {
     }
 }
 
+TEST_F(DeviceObject, RemembersAResetThatAnyCommandOfAJobMeets) {
+    const auto extension = As<IQVDeviceExtension>(device);
+    Bytes list = Hex("00 02 00 08  FF FF FF FF 98 00 00 00");
+    const std::pair<Opcode, std::function<BOOL()>> changing[] = {
+        {Opcode::Write10, [&] { return device->Write(buffer.data(), 4096, 0, 2); }},
+        {Opcode::SynchronizeCache, [&] { return As<IQVDeviceBase2>(device)->DoFlushCache(nullptr); }},
+        {Opcode::CloseTrackSession, [&] { return device->CloseSession(FALSE, 2); }},
+        {Opcode::Blank, [&] { return device->Blank(FALSE, 1, 0); }},
+        {Opcode::FormatUnit, [&] { return device->FormatMedium(list.data(), 12); }},
+    };
+    for (const sim::Sense attention : {sim::sense::kPowerOnOrReset, sim::sense::kModeParametersChanged}) {
+        ASSERT_EQ(extension->Ex_SetFakeMediaRemoval(), S_OK);
+        drive->FailCommand(0, 1, attention);
+        EXPECT_EQ(device->ReadDiscInformation(buffer.data(), 34), 1);
+        drive->ClearLog();
+        for (const auto& [opcode, send] : changing) {
+            EXPECT_NE(send(), 1) << static_cast<int>(opcode);
+            EXPECT_EQ(device->GetAsc(), attention.asc) << static_cast<int>(opcode);
+            EXPECT_LT(device->GetLastError(), 0) << static_cast<int>(opcode);
+        }
+        EXPECT_TRUE(drive->Log().empty()) << "sent after the reset";
+        ASSERT_EQ(extension->Ex_ResetFakeMediaRemoval(), S_OK);
+        EXPECT_EQ(device->Write(buffer.data(), 4096, 0, 2), 1) << drive->Refusals();
+    }
+
+    // An idle drive keeps its one quiet repeat, and so does a job for a new disc.
+    drive->FailCommand(0, 1, sim::sense::kPowerOnOrReset);
+    EXPECT_EQ(device->TestUnitReady(), 1);
+    extension->Ex_SetFakeMediaRemoval();
+    drive->FailCommand(0, 1, sim::sense::kMediumChanged);
+    EXPECT_EQ(device->TestUnitReady(), 1);
+    EXPECT_EQ(device->Write(buffer.data(), 4096, 0, 2), 1) << drive->Refusals();
+    extension->Ex_ResetFakeMediaRemoval();
+}
+
+TEST_F(DeviceObject, AResetWhileAJobWaitsForAnImmediateCommandFailsTheWait) {
+    const auto extension = As<IQVDeviceExtension>(device);
+    drive->Options().busyPolls = 3;
+    extension->Ex_SetFakeMediaRemoval();
+    ASSERT_EQ(device->Write(buffer.data(), 4096, 0, 2), 1);
+    drive->SetHook([&, polls = 0](const host::Command& command) mutable {
+        if (static_cast<Opcode>(command.cdb[0]) == Opcode::TestUnitReady && ++polls == 2)
+            drive->PowerOnReset();
+        return std::optional<host::Reply>();
+    });
+    EXPECT_NE(As<IQVDeviceBase2>(device)->DoFlushCache(nullptr), 1);
+    EXPECT_EQ(device->GetAsc(), 0x29);
+    extension->Ex_ResetFakeMediaRemoval();
+}
+
 TEST_F(DeviceObject, WaitsForAWorkingDriveButNotForAnEmptyOne) {
     drive->FailCommand(0, 4, sim::sense::kBecomingReady);
     EXPECT_EQ(device->SetCommandTimeout(3600), 1);
