@@ -29,10 +29,11 @@ private:
     /// All that lasts from `Open` to `Close`.
     struct Recording {
         Recording(const Drive& attached, uint32_t burnFlags)
-            : drive(attached), open(*drive), testWrite(drive, burnFlags), flags(burnFlags) {}
+            : drive(attached), open(*drive), hold(drive), testWrite(drive, burnFlags), flags(burnFlags) {}
 
         const Drive drive;
         OpenDrive open;
+        const JobHold hold;
         const TestWriteMode testWrite;
         const uint32_t flags;
         uint32_t discInfo = 0;

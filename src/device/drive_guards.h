@@ -78,6 +78,19 @@ private:
     bool m_open = false;
 };
 
+/// Tells the device object that a job holds the drive, so that it keeps for the job's later commands
+/// what the drive reports meanwhile: a reset, for one.
+class JobHold {
+public:
+    explicit JobHold(const Drive& drive) : m_drive(drive) { m_drive.base6->Ex_SetFakeMediaRemoval(); }
+    JobHold(const JobHold&) = delete;
+    JobHold& operator=(const JobHold&) = delete;
+    ~JobHold() { m_drive.base6->Ex_ResetFakeMediaRemoval(); }
+
+private:
+    const Drive& m_drive;
+};
+
 /// Keeps the medium in an open drive. A drive that refuses is logged and used all the same.
 class MediumLock {
 public:

@@ -5,6 +5,10 @@
 namespace tessaly::test {
 namespace {
 
+bool IsWrite(sim::Opcode opcode) {
+    return opcode == sim::Opcode::Write10 || opcode == sim::Opcode::Write12;
+}
+
 bool IsUnlock(const host::Command& command) {
     constexpr uint8_t kPrevent = 0x01;
     return sim::Opcode{command.cdb[0]} == sim::Opcode::PreventAllowRemoval && !(command.cdb[4] & kPrevent);
@@ -22,8 +26,15 @@ HRESULT Trial::Source::Read(uint8_t* buffer, uint32_t count, uint32_t* read) {
 Rig& Trial::AddRecorder(Victim role, const sim::Medium& disc, sim::RecorderOptions options) {
     // Each poll costs the host a pause.
     options.busyPolls = 1;
+    if (m_reused) {
+        Rig& rig = m_recorders.at((*m_reused)++);
+        rig.drive->ClearFaults();
+        rig.drive->Options() = std::move(options);
+        rig.drive->Insert(disc);
+        return rig;
+    }
     Rig& rig = m_recorders.emplace_back(library, disc, std::move(options));
-    Afflict(*rig.drive, role);
+    Afflict(*rig.drive, role, [&rig] { rig.drive->PowerOnReset(); });
     return rig;
 }
 
@@ -44,12 +55,15 @@ bool Trial::Strikes(Victim victim) {
     return m_fault.forGood ? index >= m_fault.index : index == m_fault.index;
 }
 
-void Trial::Afflict(sim::ScsiUnit& drive, Victim role) {
+void Trial::Afflict(sim::ScsiUnit& drive, Victim role, std::function<void()> reset) {
     drive.EnableLog(false);
-    if (role == Victim::Nobody || role != m_fault.victim)
+    if (role == Victim::Nobody || role != m_fault.victim || (m_fault.reset && !reset))
         return;
-    drive.SetHook([this, &drive, role](const host::Command& command) -> std::optional<host::Reply> {
+    drive.SetHook([this, &drive, role, reset](const host::Command& command) -> std::optional<host::Reply> {
         const sim::Opcode opcode{command.cdb[0]};
+        if (m_fault.reset && IsWrite(opcode))
+            return std::nullopt;
+        m_counted.push_back(opcode);
         const bool struck = Strikes(role);
         if (IsUnlock(command))
             m_mayStayLocked = struck ? &drive : nullptr;
@@ -58,14 +72,23 @@ void Trial::Afflict(sim::ScsiUnit& drive, Victim role) {
         if (!struck)
             return std::nullopt;
         m_struckOpcode = m_struckOpcode.value_or(opcode);
-        return sim::CheckCondition(sim::sense::kInternalFailure);
+        if (!m_fault.reset)
+            return sim::CheckCondition(sim::sense::kInternalFailure);
+        reset();
+        return std::nullopt;
     });
 }
 
 bool Trial::Succeeded(HRESULT result) {
-    if (FAILED(result) && !Struck())
+    if (FAILED(result) && m_reused)
+        m_findings.push_back({Flaw::Result, "the next job fails: " + host::ResultName(result)});
+    else if (FAILED(result) && !Struck())
         m_findings.push_back({Flaw::Result, "fails without a fault: " + host::ResultName(result)});
     return SUCCEEDED(result);
+}
+
+void Trial::Again() {
+    m_reused = 0;
 }
 
 bool Trial::BystanderSucceeded(HRESULT result) {

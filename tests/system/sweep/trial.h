@@ -23,6 +23,9 @@ struct Fault {
     /// The first operation to fail, counted from 0.
     size_t index = 0;
     bool forGood = false;
+    /// The drive is reset just before the command, which then meets the unit attention, in place of
+    /// failing it. WRITEs are not counted.
+    bool reset = false;
 };
 
 /// In what a run can go wrong.
@@ -56,12 +59,18 @@ public:
     void Expect(Flaw flaw, const testing::AssertionResult& fact);
     void Forbid(bool leftover, const char* what);
 
+    /// For a second run of the job, which gets the same drives and agents, each with a fresh copy of
+    /// its disc, and no fault: it must succeed.
+    void Again();
+
     /// For when the job has released its objects: checks that all is handed back, and lets go of it.
     std::vector<Finding> Finish();
 
     bool Struck() const { return m_operations > m_fault.index; }
     /// The command that was failed first.
     std::optional<sim::Opcode> StruckOpcode() const { return m_struckOpcode; }
+    /// The commands counted, in order.
+    const std::vector<sim::Opcode>& Counted() const { return m_counted; }
 
     const Library& library;
     ProgressRecord progress;
@@ -78,13 +87,16 @@ private:
     };
 
     bool Strikes(Victim victim);
-    void Afflict(sim::ScsiUnit& drive, Victim role);
+    void Afflict(sim::ScsiUnit& drive, Victim role, std::function<void()> reset = nullptr);
     template <class Unit>
     void Retire(std::deque<RigOf<Unit>>& rigs);
 
     const Fault m_fault;
     size_t m_operations = 0;
     std::optional<sim::Opcode> m_struckOpcode;
+    std::vector<sim::Opcode> m_counted;
+    /// In the second run, the next recorder to be handed out again.
+    std::optional<size_t> m_reused;
     /// The drive whose latest unlock, or latest flush, was failed.
     const sim::ScsiUnit* m_mayStayLocked = nullptr;
     const sim::ScsiUnit* m_mayStayRecording = nullptr;
