@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <future>
+
 namespace tessaly::test {
 namespace {
 
@@ -75,6 +78,30 @@ TEST(ProgressTimer, StopWaitsForASlowSinkWhateverTheEstimate) {
     timer.Stop();
     EXPECT_FALSE(progress.Percents().empty());
     EXPECT_THAT(progress.Stages(), ElementsAre(PROGRESS_FORMATTING));
+}
+
+TEST(ProgressTimer, ATickerThatIsLetGoCallsTheSinkNoMore) {
+    // Answers the ticker only once it is released, as a sink that waits for the owner's thread would.
+    struct HeldSink : ProgressRecord {
+        HRESULT SetProgress(uint32_t percent, uint32_t* cancel) override {
+            while (!released)
+                std::this_thread::sleep_for(1ms);
+            return ProgressRecord::SetProgress(percent, cancel);
+        }
+        std::atomic<bool> released = false;
+    };
+    static HeldSink sink; // the ticker may outlive the test
+    auto timer = std::make_unique<CThreadProgressTimer>(&sink, 1);
+    // Left for the ticker's next pass, which a ticker that was not let go would make.
+    timer->SetStatus(PROGRESS_FINALIZING);
+    auto stopped = std::async(std::launch::async, [&timer] { timer->Stop(); });
+    const bool stopsAlone = stopped.wait_for(10s) == std::future_status::ready;
+    sink.released = true;
+    stopped.wait();
+    EXPECT_TRUE(stopsAlone) << "Stop waited for the sink that the ticker is in";
+    std::this_thread::sleep_for(3 * 300ms);
+    EXPECT_THAT(sink.Percents(), ElementsAre(0));
+    EXPECT_TRUE(sink.Stages().empty()) << "the ticker reported after it was let go";
 }
 
 } // namespace
