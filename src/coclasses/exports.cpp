@@ -1,5 +1,6 @@
 #include "coclasses/object_map.h"
 #include "runtime/com/registration.h"
+#include "runtime/component_loader.h"
 #include "runtime/log.h"
 #include "runtime/module.h"
 
@@ -16,9 +17,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* /*reserved*
     return TRUE;
 }
 
+// A sibling component's objects that a host still holds (a source handed to its device object, say)
+// would lose their code when this module, and with it the component, is unloaded.
 STDAPI DllCanUnloadNow() {
     SetDiscManagerLog(nullptr);
-    return ModuleLockCount == 0 ? S_OK : S_FALSE;
+    return ModuleLockCount == 0 && !ComponentsInUse() ? S_OK : S_FALSE;
 }
 
 STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** result) {

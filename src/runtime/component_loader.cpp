@@ -3,6 +3,7 @@
 #include "runtime/com/registration.h"
 #include "runtime/component_versions.h"
 #include "runtime/error.h"
+#include "runtime/module.h"
 #include "runtime/text.h"
 
 namespace tessaly {
@@ -70,14 +71,16 @@ HRESULT CXComponentLoader::Load(const std::string& path) {
         RETURN_IF_FAILED(RegisteredServerPath(m_classId, loadedFrom));
         library = LoadFrom(loadedFrom);
     }
-    if (!library || !GetProcAddress(library.get(), "DllCanUnloadNow"))
-        return Fail(E_INVALID_STATE);
-    auto* entry = reinterpret_cast<void*>(GetProcAddress(library.get(), "DllGetClassObject"));
+    auto* canUnload =
+        library ? reinterpret_cast<void*>(GetProcAddress(library.get(), "DllCanUnloadNow")) : nullptr;
+    auto* entry =
+        canUnload ? reinterpret_cast<void*>(GetProcAddress(library.get(), "DllGetClassObject")) : nullptr;
     if (!entry)
         return Fail(E_INVALID_STATE);
 
     m_library = std::move(library);
     m_getClassObject = reinterpret_cast<decltype(m_getClassObject)>(entry);
+    m_canUnloadNow = reinterpret_cast<decltype(m_canUnloadNow)>(canUnload);
     if (const auto version = ReadFileVersion(loadedFrom))
         m_fileVersion = version->number;
     return S_OK;
@@ -95,9 +98,19 @@ HRESULT CXComponentLoader::CreateInstance(REFIID iid, void** object) {
     return Record(factory->CreateInstance(nullptr, iid, object));
 }
 
+bool CXComponentLoader::IsInUse() {
+    const std::scoped_lock lock(m_lock);
+    // This module's own answer is the one being given.
+    return m_library && m_library.get() != Module().handle && m_canUnloadNow() != S_OK;
+}
+
 void BindComponentLoaders(const std::string& folder) {
     for (CXComponentLoader& loader : loaders)
         loader.Bind(folder);
+}
+
+bool ComponentsInUse() {
+    return std::ranges::any_of(loaders, &CXComponentLoader::IsInUse);
 }
 
 HRESULT CreateComponent(const CLSID& classId, REFIID iid, void** object) {

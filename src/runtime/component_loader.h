@@ -25,6 +25,8 @@ public:
     HRESULT CreateInstance(REFIID iid, void** object);
 
     const CLSID& ClassId() const { return m_classId; }
+    /// Whether the loaded library, other than this module, says that objects of its own still live.
+    bool IsInUse();
     /// Of the loaded library; empty when it has none.
     const std::string& FileVersion() const { return m_fileVersion; }
 
@@ -36,9 +38,12 @@ private:
     std::string m_fileVersion;
     UniqueLibrary m_library;
     decltype(&DllGetClassObject) m_getClassObject = nullptr;
+    decltype(&DllCanUnloadNow) m_canUnloadNow = nullptr;
 };
 
 void BindComponentLoaders(const std::string& folder);
+/// Whether a host still holds objects of a loaded sibling component, whose code must stay loaded.
+bool ComponentsInUse();
 
 /// An object of a sibling component's class, or of one of the module's own.
 HRESULT CreateComponent(const CLSID& classId, REFIID iid, void** object);

@@ -5,6 +5,7 @@
 #include "support/memory_source.h"
 #include "support/rig.h"
 #include "support/wav_file.h"
+#include "tessaly/image_source.h"
 
 #include <set>
 
@@ -59,6 +60,27 @@ private:
         std::snprintf(call, sizeof call, "%s(0x%x)", method, value);
         calls.emplace_back(call);
     }
+};
+
+/// Keeps the source of the last authored burn past the call, as COM allows.
+class KeepingDevice final : public host::DriveObject {
+public:
+    KeepingDevice(const Library& library, const Rig& rig) : DriveObject(rig.drive, "R:") {
+        Require(library.Create<XOVIDeviceMgr>(CLSID_OVXBurnCom)->CreateDeviceAgent(this, &agent));
+        Require(agent ? S_OK : E_POINTER);
+    }
+    KeepingDevice(const KeepingDevice&) = delete;
+    KeepingDevice& operator=(const KeepingDevice&) = delete;
+    ~KeepingDevice() override { agent->Release(); }
+
+    HRESULT BurnDataSource(uint32_t flags, IKCDRDataSource* source, IKCDRProgress* progress,
+                           uint32_t* status) override {
+        kept = source;
+        return DriveObject::BurnDataSource(flags, source, progress, status);
+    }
+
+    IQVDeviceBase* agent = nullptr;
+    ComPtr<IKCDRDataSource> kept;
 };
 
 class AuthoringJob : public AuthoringTest {
@@ -163,6 +185,28 @@ TEST_F(AuthoringJob, VideoCdsAreBurnedFromTheirRawImage) {
         EXPECT_THAT(Calls(), Contains("SetDiscRecord(1)"));
         EXPECT_TRUE(NothingIsLeft());
     }
+}
+
+TEST_F(AuthoringJob, TheModuleStaysLoadedWhileTheHostHoldsAComponentsObject) {
+    AddTitle({GreyDot()});
+    params.discKind = AUTHOR_KIND_DVD;
+    ComPtr<IKCDRDataSource> kept;
+    {
+        const Rig rig(library, sim::BlankDisc(MediumKind::DvdR));
+        KeepingDevice device(library, rig);
+        ASSERT_EQ(
+            video->BurnAuthoredDisc(&params, device.agent, "Text", work.Path().c_str(), 0, 7, &progress),
+            S_OK)
+            << rig.drive->Refusals();
+        kept = device.kept;
+    }
+    audio.Reset();
+    video.Reset();
+    ASSERT_TRUE(kept);
+    // Unloading would take the image burner, whose code the source runs, with it.
+    EXPECT_EQ(library.CanUnloadNow(), S_FALSE);
+    kept.Reset();
+    EXPECT_EQ(library.CanUnloadNow(), S_OK);
 }
 
 TEST_F(AuthoringJob, ATestWriteAskedForByEitherSideRunsInTestMode) {
