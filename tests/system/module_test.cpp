@@ -1,5 +1,6 @@
 #include "support/callbacks.h"
 #include "support/library.h"
+#include "support/memory_source.h"
 #include "support/rig.h"
 #include "tessaly/disc_manager.h"
 
@@ -58,7 +59,56 @@ const RegisteredClass kClasses[] = {
     {"IQVShareLog", "{FE520461-1A47-4D2F-8F0A-D741B1739022}", true},
 };
 
-TEST(Module, RegistersIsFoundByProgIdAndUnregisters) {
+template <class Interface>
+ComPtr<Interface> CreateThroughCom(const CLSID& classId) {
+    ComPtr<Interface> object;
+    Require(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(object.GetAddressOf())));
+    return object;
+}
+
+/// As a host that frees idle libraries from a timer does: after every step, and while the burn reports.
+void BurnWhileFreeingUnusedLibraries() {
+    const auto freeUnused = [] { CoFreeUnusedLibrariesEx(0, 0); };
+    struct FreeingSink : ProgressRecord {
+        HRESULT SetProgress(uint32_t percent, uint32_t* cancel) override {
+            CoFreeUnusedLibrariesEx(0, 0);
+            return ProgressRecord::SetProgress(percent, cancel);
+        }
+    } progress;
+    for (const CLSID& classId :
+         {CLSID_OVXAudioCDManager, CLSID_OVXBurnCom, CLSID_OVXDirectCD, CLSID_OVXDLTOutput,
+          CLSID_OVXDiscManager, CLSID_DiscImageUtil, CLSID_IQVShareLog}) {
+        CreateThroughCom<IUnknown>(classId);
+        freeUnused();
+    }
+    const auto drive = std::make_shared<sim::Recorder>(sim::BlankDisc(sim::MediumKind::DvdPlusR));
+    const ComPtr<IQVDeviceBase> device = host::CreateDeviceObject(drive, "R:");
+    const Bytes content = Noise(64 * 2048);
+    MemorySource source(content);
+    IQVDeviceBase* agent = nullptr;
+    {
+        const auto burner = CreateThroughCom<XOVIBurnFactory>(CLSID_OVXBurnCom);
+        freeUnused();
+        Require(As<XOVIDeviceMgr>(burner)->CreateDeviceAgent(device.Get(), &agent));
+        freeUnused();
+        IQVTrackMgr* session = nullptr;
+        Require(As<XOVIBurnDataMgr>(burner)->CreateBurnData(&session));
+        freeUnused();
+        IQVTrack* track = nullptr;
+        Require(session->CreateTrack(&track));
+        Require(track->SetDataSource(&source));
+        freeUnused();
+        EXPECT_EQ(burner->Burn(session, agent, &progress, 0, 0), S_OK) << drive->Refusals();
+        freeUnused();
+    }
+    freeUnused();
+    EXPECT_TRUE(SameBytes(drive->Disc().TrackData(1), content));
+    EXPECT_FALSE(progress.Percents().empty());
+    agent->Release();
+    freeUnused();
+}
+
+TEST(Module, RegistersServesThroughComAndUnregisters) {
     const std::string path = BinFolder() + "Tessaly.dll";
     ASSERT_EQ(RunProgram("regsvr32 /s \"" + path + '"'), 0u);
     for (const RegisteredClass& registered : kClasses) {
@@ -96,6 +146,7 @@ TEST(Module, RegistersIsFoundByProgIdAndUnregisters) {
         Require(LoadRegTypeLib(LIBID_TESSALYLib, 1, 0, LOCALE_NEUTRAL, types.GetAddressOf()));
         EXPECT_EQ(types->GetTypeInfoCount(), 16u);
     }
+    BurnWhileFreeingUnusedLibraries();
     CoUninitialize();
 
     ASSERT_EQ(RunProgram("regsvr32 /s /u \"" + path + '"'), 0u);
