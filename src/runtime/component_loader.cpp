@@ -6,6 +6,8 @@
 #include "runtime/module.h"
 #include "runtime/text.h"
 
+#include <algorithm>
+
 namespace tessaly {
 namespace {
 
