@@ -129,7 +129,7 @@ private:
                 opened.push_back(source);
         }
         if (!PathFits(std::strlen(path)) || FAILED(file.Create(path, FILE_SHARE_READ)))
-            return Fail(E_FILE_OPEN);
+            return Fail(E_FILE_CREATE);
         return DeleteStaleDescription(path);
     }
 

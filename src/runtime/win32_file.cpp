@@ -33,7 +33,7 @@ HRESULT CXWin32File::Create(std::string_view path, DWORD share) {
 }
 
 HRESULT CXWin32File::CreateW(std::wstring_view path) {
-    return Open(LongPathForm(path), GENERIC_WRITE, 0, CREATE_ALWAYS, 0, E_FILE_OPEN);
+    return Open(LongPathForm(path), GENERIC_WRITE, 0, CREATE_ALWAYS, 0, E_FILE_CREATE);
 }
 
 uint32_t CXWin32File::Read(ByteSpan buffer) {

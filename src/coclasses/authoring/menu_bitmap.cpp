@@ -91,7 +91,7 @@ bool BeginsDoubleByteCharacter(char byte) {
 HRESULT SaveBmp(const char* path, const PictureView& picture) {
     CXWin32File file;
     if (FAILED(file.Create(path)))
-        return Fail(E_FILE_OPEN);
+        return Fail(E_FILE_CREATE);
     if (FAILED(file.Write(EncodeBmpHeaders(picture.size))) || FAILED(file.Write(picture.pixels)))
         return Fail(E_FILE_WRITE);
     return S_OK;

@@ -42,15 +42,16 @@ HRESULT CXFileWriter::SetOverlapped(bool overlapped) {
 HRESULT CXFileWriter::OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition,
                                uint64_t baseOffset) {
     RETURN_IF_FAILED(CloseFile());
+    const HRESULT refusal = (access & GENERIC_WRITE) != 0 ? E_FILE_CREATE : E_FILE_OPEN;
     if (!PathFits(path.size()))
-        return Fail(E_FILE_OPEN);
+        return Fail(refusal);
     const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN | (m_completion ? FILE_FLAG_OVERLAPPED : 0);
     m_file.reset(ValidOrNull(
         CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition, flags, nullptr)));
     m_writes = (access & GENERIC_WRITE) != 0;
     m_baseOffset = baseOffset;
     m_filePosition = 0;
-    return m_file ? S_OK : Fail(E_FILE_OPEN);
+    return m_file ? S_OK : Fail(refusal);
 }
 
 HRESULT CXFileWriter::CloseFile() {

@@ -171,10 +171,10 @@ HRESULT CopyBlocks(HRESULT (*write)(ConstByteSpan, Target), Target target, IQVDa
 
 HRESULT WriteNewFile(const char* path, const std::function<HRESULT(std::FILE*)>& write) {
     if (!path || !PathFits(std::strlen(path)))
-        return Fail(E_FILE_OPEN);
+        return Fail(E_FILE_CREATE);
     Owned<std::FILE*, std::fclose> stream(_wfopen(WidePath(path).c_str(), L"wb"));
     if (!stream)
-        return Fail(E_FILE_OPEN);
+        return Fail(E_FILE_CREATE);
     // The chunks are far larger than the stream's buffer, which would only cut each in two.
     std::setvbuf(stream.get(), nullptr, _IONBF, 0);
     RETURN_IF_FAILED(write(stream.get()));

@@ -73,7 +73,7 @@ TEST_F(SessionImage, ThatFailsSaysSoAndCannotBeOpened) {
     session->SetMCN("4006381333931");
     for (const char* target : {"no\\folder.ixb", "source1"})
         EXPECT_EQ(factory->WriteImageFile(session, folder.Path(target).c_str(), nullptr, 0, 0, 0),
-                  E_FILE_OPEN);
+                  E_FILE_CREATE);
     EXPECT_TRUE(SameBytes(LoadFile(folder.Path("source1")), data));
 
     progress.CancelFrom(50);
@@ -201,13 +201,14 @@ TEST_F(ImageCopy, ReadsTablesOfAnyLength) {
     EXPECT_TRUE(SameBytes(LoadFile(path), wordy.Build()));
 }
 
-TEST_F(ImageCopy, NeverReplacesItsOwnSource) {
-    for (const std::string& target : {source, source + ".000", source + ".002"}) {
-        EXPECT_EQ(manager->WriteDiscImage(target.c_str(), nullptr, 0, nullptr, nullptr, 0, 0), E_FILE_OPEN);
+TEST_F(ImageCopy, NeverReplacesItsOwnSourceAndSaysWhatItCannotCreate) {
+    for (const std::string& target : {source, source + ".000", source + ".002", folder.Path("no\\folder")}) {
+        EXPECT_EQ(manager->WriteDiscImage(target.c_str(), nullptr, 0, nullptr, nullptr, 0, 0), E_FILE_CREATE);
         const uint8_t track = 0;
         EXPECT_EQ(As<IQVAudioCDManager>(manager)->CopyTracksToFiles(target.c_str(), &track, 1, nullptr,
                                                                     nullptr, 0, 0),
-                  E_FILE_OPEN);
+                  E_FILE_CREATE)
+            << target;
     }
     ASSERT_EQ(Write({}), S_OK);
     EXPECT_TRUE(SameBytes(LoadFile(path), file));

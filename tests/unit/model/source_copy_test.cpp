@@ -92,7 +92,7 @@ TEST_F(SourceCopy, FilesThatRefuseAWriteFailTheCopy) {
     EXPECT_EQ(CopySourceToFile(file.Handle(), source.Get(), {}, BlockForm::Own), E_FILE_WRITE);
     const Owned<std::FILE*, std::fclose> stream(std::fopen(path.c_str(), "rb"));
     EXPECT_EQ(CopySourceToCFile(stream.get(), source.Get(), {}, BlockForm::Own), E_FILE_WRITE);
-    EXPECT_EQ(WriteWaveFile(path.c_str(), 2, source.Get(), {}), E_FILE_OPEN);
+    EXPECT_EQ(WriteWaveFile(path.c_str(), 2, source.Get(), {}), E_FILE_CREATE);
 }
 
 TEST_F(SourceCopy, ProgressCountsChunksAndCanCancel) {
