@@ -6,12 +6,12 @@
 namespace tessaly {
 namespace {
 
-HRESULT ReadDiscWord(IQVDeviceBase& agent, uint32_t& discInfo) {
-    OpenDrive open(agent);
+HRESULT ReadDiscWord(IQVDeviceBase* agent, uint32_t& discInfo) {
+    Drive drive;
+    RETURN_IF_FAILED(drive.Attach(agent));
+    OpenDrive open(*drive);
     RETURN_IF_FAILED(open.Open());
-    IQVDeviceInfo* info = nullptr;
-    RETURN_IF_FAILED(Borrow(&agent, info));
-    RETURN_IF_FAILED(info->GetDiscInfo(&discInfo));
+    RETURN_IF_FAILED(drive.info->GetDiscInfo(&discInfo));
     return open.Close();
 }
 
@@ -34,7 +34,7 @@ HRESULT COVXBurnCom::Burn(IQVTrackMgr* session, IQVDeviceBase* agent, IKCDRProgr
         return Fail(E_INVALIDARG);
     return Guard([&] {
         uint32_t discInfo = 0;
-        RETURN_IF_FAILED(ReadDiscWord(*agent, discInfo));
+        RETURN_IF_FAILED(ReadDiscWord(agent, discInfo));
         if (!(discInfo & DISCINFO_ANY_CD))
             return CXDVDBurnEngine().Burn(session, agent, progress, burnFlags, option);
         return CXCDBurnEngine().BurnEx2(session, agent, progress, burnFlags, option, useStartAddress,

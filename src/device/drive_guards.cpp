@@ -2,6 +2,7 @@
 
 #include "device/drive_reader.h"
 #include "device/mmc/codes.h"
+#include "tessaly/tape.h"
 
 namespace tessaly {
 namespace {
@@ -33,6 +34,9 @@ HRESULT Drive::Attach(IQVDeviceBase* agent) {
     // `client` goes first: a device object lacks it, and would count the queries that it answers.
     RETURN_IF_FAILED(BorrowAll(agent, client, client2, info, info2, infoEx, action, action2, action3, action4,
                                action5, base2, base4, base5, base6, base10));
+    // A tape drive's agent answers a recorder's interfaces as well, but cannot do a recorder's job.
+    if (Borrow<IQVDevice_SeqAccess>(agent))
+        return Fail(E_DEVICE_BUSY);
     m_agent = agent;
     return S_OK;
 }

@@ -18,7 +18,8 @@ HRESULT DeviceFailure(IQVDeviceBase& device, HRESULT unnamed);
 /// A held agent with its interfaces at hand; `->` reaches its commands.
 class Drive {
 public:
-    /// E_INVALIDARG for null. Fails when `agent` is not an agent.
+    /// E_INVALIDARG for null, E_DEVICE_BUSY for the agent of a tape drive. Fails when `agent` is not an
+    /// agent.
     HRESULT Attach(IQVDeviceBase* agent);
 
     IQVDeviceBase* Get() const { return m_agent.Get(); }

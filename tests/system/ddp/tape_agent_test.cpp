@@ -1,4 +1,6 @@
 #include "system/ddp/ddp_test.h"
+#include "tessaly/direct_cd.h"
+#include "tessaly/disc_manager.h"
 
 namespace tessaly::test {
 namespace {
@@ -141,6 +143,43 @@ TEST_F(TapeAgent, WaitsForTheDriveByAskingAgain) {
         EXPECT_EQ(tape2.WaitUntilReady(60'000), result);
         // The device object asks once more after a unit attention.
         EXPECT_LE(drive.Count(Opcode::TestUnitReady), 2u) << "these end the wait at once";
+    }
+}
+
+TEST_F(TapeAgent, IsRefusedEveryJobOfARecorder) {
+    TempFolder folder;
+    const std::string image = folder.Write("disc.iso", DvdVideoImage());
+    const auto engine = library.Create<XOVIBurnFactory5>(CLSID_OVXBurnCom);
+    IQVTrackMgr* session = nullptr;
+    IQVTrack* track = nullptr;
+    ASSERT_EQ(As<XOVIBurnDataMgr>(engine.Get())->CreateBurnData(&session), S_OK);
+    ASSERT_EQ(session->CreateTrack(&track), S_OK);
+    ASSERT_EQ(track->SetSourceFile(image.c_str(), BLOCKTYPE_MODE1, SUBCHANNEL_NONE), S_OK);
+    IQVDeviceBase* agents[] = {rig.agent};
+    uint32_t results[1] = {};
+
+    const std::pair<std::function<HRESULT()>, const char*> jobs[] = {
+        {[&] { return engine->Burn(session, rig.agent, nullptr, 0, 0, 0, 0, 0, 1); }, "a burn"},
+        {[&] {
+             return As<XOVIBurnFactory2>(engine.Get())
+                 ->BurnImageFile(image.c_str(), rig.agent, nullptr, 0, 0);
+         },
+         "an image burn"},
+        {[&] {
+             return As<XOVIBurnFactoryEx3>(engine.Get())
+                 ->BurnToMultipleDevices(session, 1, agents, nullptr, 0, 0, results);
+         },
+         "a burn on several drives"},
+        {[&] { return library.Create<IQVAudioCDManager>(CLSID_OVXDiscManager)->OpenDisc(rig.agent, 0); },
+         "reading a disc"},
+        {[&] { return library.Create<IQVDirectCD_TAO>(CLSID_OVXDirectCD)->Open(rig.agent, 0, 0); },
+         "writing blocks"},
+    };
+    for (const auto& [job, what] : jobs) {
+        const size_t commands = drive.Log().size();
+        const HRESULT result = job();
+        EXPECT_EQ(result == S_OK ? static_cast<HRESULT>(results[0]) : result, E_DEVICE_BUSY) << what;
+        EXPECT_EQ(drive.Log().size(), commands) << what;
     }
 }
 
