@@ -1,7 +1,3 @@
-# Cross-compiles for 64-bit Windows. The POSIX flavour is the one that has <thread> and <mutex>.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR AMD64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+# Cross-compiles for 64-bit Windows with the toolchain that hosts are given, and runs tests under Wine.
+include("${CMAKE_CURRENT_LIST_DIR}/../host/toolchains/mingw-w64-gcc.cmake")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/emulator")

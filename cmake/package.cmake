@@ -9,6 +9,7 @@ install(TARGETS Tessaly tessaly_headers tessaly_host EXPORT Tessaly
         LIBRARY DESTINATION bin ARCHIVE DESTINATION lib INCLUDES DESTINATION include)
 install(DIRECTORY include/ host/include/ DESTINATION include)
 install(FILES "${PROJECT_BINARY_DIR}/src/coclasses/Tessaly.tlb" DESTINATION lib)
+install(DIRECTORY host/toolchains DESTINATION .)
 
 install(EXPORT Tessaly NAMESPACE Tessaly:: FILE TessalyConfig.cmake DESTINATION lib/cmake/Tessaly)
 write_basic_package_version_file(TessalyConfigVersion.cmake COMPATIBILITY SameMajorVersion)

@@ -8,29 +8,23 @@ namespace example {
 
 void Check(HRESULT result, const char* step) {
     if (FAILED(result))
-        throw std::runtime_error(std::string(step) + " failed: " + tessaly::host::ResultName(result));
+        throw std::runtime_error(std::string(step) + " failed: " + tessaly::host::ResultName(result) + " (" +
+                                 tessaly::host::ResultText(result) + ")");
 }
 
-HRESULT CreateObject(const CLSID& classId, REFIID iid, void** object, const char* library) {
-    // The library stays loaded until the program ends.
-    const HMODULE module = LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    auto* entry = reinterpret_cast<void*>(module ? GetProcAddress(module, "DllGetClassObject") : nullptr);
-    if (!entry)
-        return CLASS_E_CLASSNOTAVAILABLE;
-    ComPtr<IClassFactory> factory;
-    const HRESULT result =
-        reinterpret_cast<decltype(&DllGetClassObject)>(entry)(classId, IID_PPV_ARGS(factory.GetAddressOf()));
-    return FAILED(result) ? result : factory->CreateInstance(nullptr, iid, object);
-}
-
-ComPtr<IQVDeviceBase> CreateAgent(std::shared_ptr<tessaly::host::Transport> transport,
+ComPtr<IQVDeviceBase> CreateAgent(const std::shared_ptr<tessaly::host::Transport>& transport,
                                   const std::string& driveName) {
-    const auto device = tessaly::host::CreateDeviceObject(std::move(transport), driveName);
+    const auto device = tessaly::host::CreateDeviceObject(transport, driveName);
     IQVDeviceBase* agent = nullptr;
     Check(Create<XOVIDeviceMgr>(CLSID_OVXBurnCom)->CreateDeviceAgent(device.Get(), &agent),
           "opening the drive");
-    if (!agent)
-        throw std::runtime_error(driveName + " is not an optical or tape drive that can be opened");
+    // That gives no agent, and no failure, for a drive that is not there as for one of another kind.
+    if (!agent && !transport->Open())
+        throw std::runtime_error("there is no drive " + driveName);
+    if (!agent) {
+        transport->Close();
+        throw std::runtime_error(driveName + " is neither an optical nor a tape drive");
+    }
     // The agent arrives with a count of 0; the smart pointer's reference is its first.
     return agent;
 }

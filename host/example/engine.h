@@ -2,6 +2,7 @@
 
 #include "tessaly/burn.h"
 #include "tessaly/class_ids.h"
+#include "tessaly/host/create_object.h"
 #include "tessaly/host/device_object.h"
 
 namespace example {
@@ -11,14 +12,11 @@ using tessaly::host::ComPtr;
 /// Throws, with the step and the name of the result, when `result` is a failure.
 void Check(HRESULT result, const char* step);
 
-/// Creates an object from the Tessaly.dll beside the program, or from another library there; no
-/// registration is needed.
-HRESULT CreateObject(const CLSID& classId, REFIID iid, void** object, const char* library = "Tessaly.dll");
-
+/// An object of the Tessaly.dll beside the program, or of another library there; no registration is needed.
 template <class Interface>
 ComPtr<Interface> Create(const CLSID& classId, const char* library = "Tessaly.dll") {
     ComPtr<Interface> object;
-    Check(CreateObject(classId, IID_PPV_ARGS(object.GetAddressOf()), library),
+    Check(tessaly::host::CreateObject(classId, IID_PPV_ARGS(object.GetAddressOf()), library),
           ("loading " + std::string(library)).c_str());
     return object;
 }
@@ -40,7 +38,7 @@ Interface* Borrow(IUnknown* object) {
 }
 
 /// Tessaly's agent for the drive behind a transport.
-ComPtr<IQVDeviceBase> CreateAgent(std::shared_ptr<tessaly::host::Transport> transport,
+ComPtr<IQVDeviceBase> CreateAgent(const std::shared_ptr<tessaly::host::Transport>& transport,
                                   const std::string& driveName);
 
 } // namespace example

@@ -7,6 +7,5 @@ find_package(Tessaly 1 REQUIRED)
 
 add_executable(tessaly-example commands.cpp console.cpp engine.cpp main.cpp)
 target_link_libraries(tessaly-example PRIVATE Tessaly::Host)
-target_link_options(tessaly-example PRIVATE -static)
 add_custom_command(TARGET tessaly-example POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:Tessaly::Module>" "$<TARGET_FILE_DIR:tessaly-example>")

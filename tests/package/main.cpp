@@ -1,6 +1,7 @@
 #include <tessaly/burn.h>
 #include <tessaly/class_ids.h>
 #include <tessaly/host/com_object.h>
+#include <tessaly/host/create_object.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,23 +19,13 @@ namespace {
 void Expect(bool holds, const char* what) {
     if (holds)
         return;
-    std::fprintf(stderr, "package-host: %s failed\n", what);
+    std::fprintf(stderr, "my-host: %s failed\n", what);
     std::exit(EXIT_FAILURE);
 }
 
-template <class Function>
-Function* Export(HMODULE module, const char* name) {
-    auto* entry = reinterpret_cast<void*>(GetProcAddress(module, name));
-    Expect(entry != nullptr, name);
-    return reinterpret_cast<Function*>(entry);
-}
-
-ComPtr<XOVIDeviceMgr> CreateEngine(HMODULE module) {
-    auto* getClassObject = Export<decltype(DllGetClassObject)>(module, "DllGetClassObject");
-    ComPtr<IClassFactory> factory;
+ComPtr<XOVIDeviceMgr> CreateEngine() {
     ComPtr<XOVIDeviceMgr> engine;
-    Expect(getClassObject(CLSID_OVXBurnCom, IID_PPV_ARGS(factory.GetAddressOf())) == S_OK &&
-               factory->CreateInstance(nullptr, IID_PPV_ARGS(engine.GetAddressOf())) == S_OK,
+    Expect(tessaly::host::CreateObject(CLSID_OVXBurnCom, IID_PPV_ARGS(engine.GetAddressOf())) == S_OK,
            "creating the engine");
     return engine;
 }
@@ -66,12 +57,13 @@ void CopyThroughSession(const ComPtr<XOVIDeviceMgr>& engine) {
 } // namespace
 
 int main() {
-    const HMODULE module = LoadLibraryExA("Tessaly.dll", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    Expect(module != nullptr, "loading Tessaly.dll");
     {
-        const ComPtr<XOVIDeviceMgr> engine = CreateEngine(module);
+        const ComPtr<XOVIDeviceMgr> engine = CreateEngine();
         CopyThroughSession(engine);
         Expect(FAILED(BurnAudioCd(engine, "CdRom99", {})), "refusing a drive that is not there");
     }
-    Expect(Export<decltype(DllCanUnloadNow)>(module, "DllCanUnloadNow")() == S_OK, "releasing everything");
+    const HMODULE module = GetModuleHandleA("Tessaly.dll");
+    auto* canUnload = reinterpret_cast<void*>(module ? GetProcAddress(module, "DllCanUnloadNow") : nullptr);
+    Expect(canUnload && reinterpret_cast<decltype(&DllCanUnloadNow)>(canUnload)() == S_OK,
+           "releasing everything");
 }
