@@ -64,8 +64,9 @@ struct IQVTrackMgr : IUnknown {
     virtual BOOL IsMCNValid() = 0;
 
     // CD-Text. Track 0 is the disc, and `packType` a `CDTextPackType` (cd_text.h). A block (0 to 7) is
-    // recorded only once it has a language, and only on a blank disc. When one block has more than 253
-    // packs of 12 bytes, the disc gets no CD-Text at all.
+    // recorded only once it has a language, and only on a blank disc. A block holds 256 packs, three of
+    // them its size packs: one with more than 253 packs of 12 bytes of text fails the burn (E_FAIL) before
+    // anything is written.
 
     /// Sets or replaces a single-byte text. E_INVALIDARG for a track or block that does not exist.
     virtual HRESULT SetCDTextItem(int32_t track, uint32_t packType, int32_t block, const char* text) = 0;
