@@ -37,7 +37,10 @@ constexpr Command kCommands[] = {
      [](IQVDeviceBase* drive, Files files) { example::BurnImage(drive, files[0]); }},
     {"read", "OUT.ixb      write an image of the disc", 1, 1,
      [](IQVDeviceBase* drive, Files files) { example::ReadImage(drive, files[0]); }},
-    {"ddp", "FILE.iso [N] write a DDP master to tape and verify it; N is its region mask", 1, 2,
+    {"ddp",
+     "DVD.iso [N]  write a DVD-Video or DVD-Audio image to tape as a DDP master, and verify\n"
+     "                                   it; N is its region mask. Needs titlescope.dll beside Tessaly.dll",
+     1, 2,
      [](IQVDeviceBase* drive, Files files) {
          example::WriteMaster(drive, files[0], files.size() > 1 ? Region(files[1]) : std::nullopt);
      }},

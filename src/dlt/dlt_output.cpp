@@ -93,9 +93,15 @@ HRESULT CXDltOutput::Init(const std::string& imagePath) {
     return S_OK;
 }
 
+HRESULT CXDltOutput::NoteMissingComponent(HRESULT result, const CLSID& classId) const {
+    if (const char* library = FAILED(result) ? MissingLibrary(classId) : nullptr)
+        m_log.Step("%s cannot be loaded, from Tessaly's folder or from its registration", library);
+    return result;
+}
+
 HRESULT CXDltOutput::ReadVolumeInfo(const std::string& imagePath) {
     VolumeParser parser;
-    RETURN_IF_FAILED(parser.Open(imagePath));
+    RETURN_IF_FAILED(NoteMissingComponent(parser.Open(imagePath), CLSID_DvdParser));
     if (!parser.HoldsVideoOrAudio())
         return Fail(E_IMAGE_INVALID);
     RETURN_IF_FAILED(parser.GetRegion(m_layout.region));
@@ -155,7 +161,7 @@ HRESULT CXDltOutput::InitFromFolder(IKdvdProgress* progress) {
 HRESULT CXDltOutput::BuildWorkImage(IKdvdProgress* progress) {
     m_log.Step("Generate ISO disc image from VIDEO_TS folder [%s]", m_workImagePath.c_str());
     ComPtr<IUdfImageBuilder> builder;
-    RETURN_IF_FAILED(CreateComponent(CLSID_DvdEngine, builder));
+    RETURN_IF_FAILED(NoteMissingComponent(CreateComponent(CLSID_DvdEngine, builder), CLSID_DvdEngine));
     RETURN_IF_FAILED(builder->Initialize());
     ComPtr<IKdvdProgress> builderProgress;
     if (progress)

@@ -86,6 +86,8 @@ private:
     void ForgetJob();
     HRESULT Init(const std::string& imagePath);
     HRESULT ReadVolumeInfo(const std::string& imagePath);
+    /// Names in the DDP log the component of `classId` when `result` failed for want of it.
+    HRESULT NoteMissingComponent(HRESULT result, const CLSID& classId) const;
     HRESULT ScanVideoTs(CPriMultiFileSource& image);
     HRESULT AddVideoFile(const DirectoryRecord& record);
     HRESULT InitFromFolder(IKdvdProgress* progress);

@@ -3,6 +3,7 @@
 #include "runtime/com/registration.h"
 #include "runtime/component_versions.h"
 #include "runtime/error.h"
+#include "runtime/log.h"
 #include "runtime/module.h"
 #include "runtime/text.h"
 
@@ -91,13 +92,23 @@ HRESULT CXComponentLoader::Load(const std::string& path) {
 HRESULT CXComponentLoader::CreateInstance(REFIID iid, void** object) {
     {
         const std::scoped_lock lock(m_lock);
-        if (!m_library && FAILED(Load(m_fullPath)))
+        if (!m_library && FAILED(Load(m_fullPath))) {
+            Log({.share = Share::LogError, .source = ".\\CXComponentLoader"},
+                "Component %s (%s) cannot be loaded: it is not at %s, and its registration names no library "
+                "that loads",
+                m_libraryName, GuidText(m_classId).c_str(), m_fullPath.c_str());
             return Fail(E_NOINTERFACE);
+        }
     }
     ComPtr<IClassFactory> factory;
     RETURN_IF_FAILED(m_getClassObject(m_classId, __uuidof(IClassFactory),
                                       reinterpret_cast<void**>(factory.GetAddressOf())));
     return Record(factory->CreateInstance(nullptr, iid, object));
+}
+
+bool CXComponentLoader::IsLoaded() {
+    const std::scoped_lock lock(m_lock);
+    return m_library != nullptr;
 }
 
 bool CXComponentLoader::IsInUse() {
@@ -121,6 +132,14 @@ HRESULT CreateComponent(const CLSID& classId, REFIID iid, void** object) {
             return loader.CreateInstance(iid, object);
     }
     return Fail(CLASS_E_CLASSNOTAVAILABLE);
+}
+
+const char* MissingLibrary(const CLSID& classId) {
+    for (CXComponentLoader& loader : loaders) {
+        if (loader.ClassId() == classId)
+            return loader.IsLoaded() ? nullptr : loader.LibraryName();
+    }
+    return nullptr;
 }
 
 } // namespace tessaly

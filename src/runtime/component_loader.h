@@ -21,10 +21,12 @@ public:
     HRESULT Bind(const std::string& folder);
     /// Loads the library from `path`, or else from the class's registered server path.
     HRESULT Load(const std::string& path);
-    /// E_NOINTERFACE when the library cannot be loaded.
+    /// E_NOINTERFACE when the library cannot be loaded; the logs then name it.
     HRESULT CreateInstance(REFIID iid, void** object);
 
     const CLSID& ClassId() const { return m_classId; }
+    const char* LibraryName() const { return m_libraryName; }
+    bool IsLoaded();
     /// Whether the loaded library, other than this module, says that objects of its own still live.
     bool IsInUse();
     /// Of the loaded library; empty when it has none.
@@ -47,6 +49,8 @@ bool ComponentsInUse();
 
 /// An object of a sibling component's class, or of one of the module's own.
 HRESULT CreateComponent(const CLSID& classId, REFIID iid, void** object);
+/// The file name of the class's library while that is not loaded, as after a failed try; else null.
+const char* MissingLibrary(const CLSID& classId);
 
 template <class Interface>
 HRESULT CreateComponent(const CLSID& classId, ComPtr<Interface>& object) {

@@ -199,6 +199,22 @@ TEST_F(Job, WritesItsLogOnlyWhenTheFileExists) {
                                HasSubstr("VTS_01_1.VOB;1, 36 to 75"), HasSubstr("Owner = 100% %s %n")));
 }
 
+TEST_F(Job, WithoutTheParserNamesItsFileInTheLogs) {
+    const Installation installation;
+    const std::string log = installation.Write("OVDLTLog.txt", "");
+    const std::string managerLog = installation.Write("DMGRLOG.TXT", "");
+    {
+        const Library installed(installation.ModulePath());
+        output = installed.Create<IQVDLT_Output>(CLSID_OVXDLTOutput);
+        EXPECT_EQ(Init(), E_NOINTERFACE);
+        output.Reset();
+    }
+    EXPECT_THAT(LoadText(log), HasSubstr("titlescope.dll cannot be loaded"));
+    EXPECT_THAT(LoadText(managerLog),
+                HasSubstr("Component titlescope.dll ({1A0F0959-3DBA-4361-80C6-F1520D3832F5}) "
+                          "cannot be loaded"));
+}
+
 class FolderJob : public DdpTest {
 protected:
     FolderJob() {
