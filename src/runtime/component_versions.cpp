@@ -1,6 +1,7 @@
 #include "runtime/component_versions.h"
 
 #include "runtime/error.h"
+#include "runtime/module.h"
 #include "runtime/registry.h"
 #include "runtime/text.h"
 
@@ -66,7 +67,14 @@ HRESULT DumpComponentVersion(const char* classId, const char* library, IXLogUtil
     std::string path;
     const bool registered = ReadRegistryString(
         HKEY_CLASSES_ROOT, Format("%s\\%s\\%s", "CLSID", classId, "InprocServer32"), "", path);
-    const auto version = registered ? ReadFileVersion(path) : std::nullopt;
+    auto version = registered ? ReadFileVersion(path) : std::nullopt;
+    // Components are loaded from the module's folder before the registry is asked, so a module used
+    // without registration has them there.
+    if (!version && library) {
+        std::string beside = Module().folder + library;
+        if ((version = ReadFileVersion(beside)))
+            path = std::move(beside);
+    }
     if (!version) {
         log->WriteFormatted(indent, TRUE, FALSE, "{%s}\t[%s] is not installed correctly.", library, classId);
         return Fail(E_FAIL);

@@ -262,6 +262,8 @@ TEST(Module, AppendsToItsLogUpToEightMebibytes) {
             added,
             HasSubstr(
                 "0003:    {platterhost.dll}\t[{4281B857-D41F-4165-B9E6-BE3DD5B24109}] is not installed correctly.\r\n"));
+        // Unregistered, the module is found where it was loaded from.
+        EXPECT_THAT(added, HasSubstr("0001:    {     Tessaly.dll}\t["));
         EXPECT_TRUE(DeleteFileA(logPath.c_str())) << "the log is still open";
     }
 }
