@@ -56,9 +56,13 @@ HRESULT TaoWriter::Write() {
         m_burn.progress.Enter(kRecording);
         if (index > 0)
             RETURN_IF_FAILED(FindNextTrack(m_drive, m_burn.flags, next));
-        // A drive that only pretends to write does not advance.
+        // A drive that only pretends to write does not advance, and the simulation ends with the first track.
+        if (index > 0 && next.lba == 0 && m_testWrite.IsOn()) {
+            m_burn.progress.SetPercent(100);
+            return S_OK;
+        }
         if (index > 0 && next.lba == 0)
-            return m_testWrite.IsOn() ? S_OK : Fail(E_TRACK_INFO);
+            return Fail(E_TRACK_INFO);
         RETURN_IF_FAILED(WriteTrack(index, std::max(next.lba, 0)));
         RETURN_IF_FAILED(CloseTrack(first.number + index));
     }

@@ -94,7 +94,12 @@ HRESULT DvdWriter::RecordSession() {
     EnterFinalizing();
     if (!Flush())
         return Fail(E_FLUSH_CACHE_FAILED);
-    return test ? S_OK : CloseMedium();
+    RETURN_IF_FAILED(test ? S_OK : CloseMedium());
+    // The closing's estimates stop short of the end, which comes only with its last command.
+    if (m_timer)
+        m_timer->Stop();
+    BurnProgress(m_job.sink).SetPercent(100);
+    return S_OK;
 }
 
 HRESULT DvdWriter::CheckSessionAndDisc() {

@@ -318,6 +318,7 @@ Job WriteSessionImage(Medium disc) {
             output = Output(ImageDataOf(disc))](Trial& trial) mutable {
         const std::string path = folder->Path("session.ixb");
         const Burner burner(trial, recording);
+        trial.reportsBeforeWork = true;
         if (trial.Succeeded(burner.Get<XOVIBurnFactory4>()->WriteImageFile(burner.session, path.c_str(),
                                                                            &trial.progress, 0, 0, 0)))
             output.Judge(trial, LoadFile(path));

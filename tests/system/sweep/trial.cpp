@@ -84,6 +84,7 @@ bool Trial::Succeeded(HRESULT result) {
         m_findings.push_back({Flaw::Result, "the next job fails: " + host::ResultName(result)});
     else if (FAILED(result) && !Struck())
         m_findings.push_back({Flaw::Result, "fails without a fault: " + host::ResultName(result)});
+    m_succeeded = m_succeeded.value_or(true) && SUCCEEDED(result);
     return SUCCEEDED(result);
 }
 
@@ -119,6 +120,17 @@ void Trial::Retire(std::deque<RigOf<Unit>>& rigs) {
     }
 }
 
+/// A host draws its bar from the percentages, and one that stops short of 100 hides a success. (Where
+/// the job failed, the last stage may still have reached 100: a step without a stage of its own, such as
+/// a DVD+RW's closing, can fail after it.)
+void Trial::CheckProgress() {
+    const std::vector<uint32_t> percents = progress.Percents();
+    if (m_succeeded.value_or(false) && !percents.empty() && !reportsBeforeWork) {
+        Expect(Flaw::Progress, testing::AssertionResult(percents.back() == 100u)
+                                   << "a success whose last percentage is " << percents.back());
+    }
+}
+
 std::vector<Finding> Trial::Finish() {
     for (const Rig& rig : m_recorders) {
         Forbid(rig.drive->IsRecording() && rig.drive.get() != m_mayStayRecording,
@@ -132,6 +144,7 @@ std::vector<Finding> Trial::Finish() {
         Forbid(source.References() != 1, "a source is still held");
     }
     Forbid(progress.References() != 1, "the progress sink is still held");
+    CheckProgress();
     Forbid(library.CanUnloadNow() != S_OK, "the module cannot be unloaded");
     return std::move(m_findings);
 }

@@ -36,6 +36,7 @@ enum class Flaw {
     Closure,  ///< how tracks, session and disc are closed
     Result,   ///< a failure that no fault explains
     Leftover, ///< what is not handed back
+    Progress, ///< percentages that tell another story than the result
 };
 
 struct Finding {
@@ -74,6 +75,9 @@ public:
 
     const Library& library;
     ProgressRecord progress;
+    /// For a job whose reports come before each piece of its work, as image writing's, and so stop short
+    /// of 100.
+    bool reportsBeforeWork = false;
 
 private:
     class Source final : public MemorySource {
@@ -87,6 +91,7 @@ private:
     };
 
     bool Strikes(Victim victim);
+    void CheckProgress();
     void Afflict(sim::ScsiUnit& drive, Victim role, std::function<void()> reset = nullptr);
     template <class Unit>
     void Retire(std::deque<RigOf<Unit>>& rigs);
@@ -97,6 +102,7 @@ private:
     std::vector<sim::Opcode> m_counted;
     /// In the second run, the next recorder to be handed out again.
     std::optional<size_t> m_reused;
+    std::optional<bool> m_succeeded;
     /// The drive whose latest unlock, or latest flush, was failed.
     const sim::ScsiUnit* m_mayStayLocked = nullptr;
     const sim::ScsiUnit* m_mayStayRecording = nullptr;
