@@ -55,24 +55,26 @@ void BurnAudio(IQVDeviceBase* drive, std::span<const std::string> wavFiles, uint
         Check(session->SetCDTextItem(++number, tessaly::TITLE, 0, title.c_str()), "setting a title");
     }
     ConsoleProgress progress;
-    Check(burner->Burn(session, drive, &progress, burnFlags, 0), "the burn");
+    Check(progress.Finish(burner->Burn(session, drive, &progress, burnFlags, 0)), "the burn");
 }
 
 void BurnImage(IQVDeviceBase* drive, const std::string& image) {
     ConsoleProgress progress;
-    Check(Create<XOVIBurnFactory2>(CLSID_OVXBurnCom)->BurnImageFile(image.c_str(), drive, &progress, 0, 0),
-          "the burn");
+    const auto burner = Create<XOVIBurnFactory2>(CLSID_OVXBurnCom);
+    Check(progress.Finish(burner->BurnImageFile(image.c_str(), drive, &progress, 0, 0)), "the burn");
 }
 
 void ReadImage(IQVDeviceBase* drive, const std::string& image) {
     ConsoleProgress progress;
     const auto disc = Query<IQVDiscManager3>(OpenDisc(drive));
-    Check(disc->WriteDiscImage(image.c_str(), nullptr, 0, &progress, nullptr, 0, 0), "writing the image");
+    Check(progress.Finish(disc->WriteDiscImage(image.c_str(), nullptr, 0, &progress, nullptr, 0, 0)),
+          "writing the image");
 }
 
 void CopyDisc(IQVDeviceBase* source, IQVDeviceBase* target) {
     ConsoleProgress progress;
-    Check(OpenDisc(source)->CopyDisc(target, nullptr, 0, &progress, nullptr, 0, 0), "the copy");
+    Check(progress.Finish(OpenDisc(source)->CopyDisc(target, nullptr, 0, &progress, nullptr, 0, 0)),
+          "the copy");
 }
 
 void ListTracks(IQVDeviceBase* drive) {
@@ -102,8 +104,8 @@ void WriteMaster(IQVDeviceBase* tapeDrive, const std::string& image, std::option
     const auto output = Create<IQVDLT_Output>(CLSID_OVXDLTOutput);
     Check(output->Init(image.c_str(), &job), "reading the image");
     ConsoleProgress progress;
-    Check(output->OutputToDLT(Borrow<IQVDevice_SeqAccess>(tapeDrive), &progress,
-                              BURNPARAM_DLT_VERIFYAFTERWRITE, 0),
+    Check(progress.Finish(output->OutputToDLT(Borrow<IQVDevice_SeqAccess>(tapeDrive), &progress,
+                                              BURNPARAM_DLT_VERIFYAFTERWRITE, 0)),
           "writing the tape");
 }
 

@@ -45,33 +45,44 @@ bool IsConsole() {
 HRESULT ConsoleProgress::SetStage(uint32_t code) {
     const std::scoped_lock lock(m_lock);
     if (StageName(code) != m_stage)
-        EndLine();
+        EndLine(true);
     m_stage = StageName(code);
     return S_OK;
+}
+
+HRESULT ConsoleProgress::Finish(HRESULT result) {
+    const std::scoped_lock lock(m_lock);
+    EndLine(SUCCEEDED(result));
+    return result;
 }
 
 HRESULT ConsoleProgress::SetProgress(uint32_t percent, uint32_t* /*cancel*/) {
     const std::scoped_lock lock(m_lock);
     m_percent = std::min(percent, 100u);
     if (m_stage && IsConsole()) {
-        Draw();
+        Draw(false);
         std::putchar('\r');
         std::fflush(stdout);
     }
     return S_OK;
 }
 
-void ConsoleProgress::Draw() const {
-    std::string bar(m_percent * kBarWidth / 100, '#');
+void ConsoleProgress::Draw(bool done) const {
+    // The percentages are the job's, so a stage may end below 100, or see none.
+    std::string bar((done ? 100 : m_percent) * kBarWidth / 100, '#');
     bar.resize(kBarWidth, '.');
-    std::printf("  %-23s[%s] %3u%%", m_stage, bar.c_str(), m_percent);
+    if (done)
+        std::printf("  %-23s[%s] done", m_stage, bar.c_str());
+    else
+        std::printf("  %-23s[%s] %3u%%", m_stage, bar.c_str(), m_percent);
 }
 
-void ConsoleProgress::EndLine() const {
+void ConsoleProgress::EndLine(bool done) {
     if (!m_stage)
         return;
-    Draw();
+    Draw(done);
     std::putchar('\n');
+    m_stage = nullptr;
 }
 
 HRESULT ConsoleLog::QueryInterface(REFIID iid, void** object) {

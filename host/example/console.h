@@ -8,17 +8,19 @@
 
 namespace example {
 
-/// Shows each stage by name, with a progress bar.
+/// Shows each stage by name, with a progress bar, and a stage that another followed as done.
 class ConsoleProgress final : public tessaly::host::ComObject<IKCDRProgress, IKdvdProgress> {
 public:
-    ~ConsoleProgress() override { EndLine(); }
+    ~ConsoleProgress() override { EndLine(false); }
 
     HRESULT SetStage(uint32_t code) override;
     HRESULT SetProgress(uint32_t percent, uint32_t* cancel) override;
+    /// Ends the stage on show with the job's `result`: as done when it succeeded, else where it stopped.
+    HRESULT Finish(HRESULT result);
 
 private:
-    void Draw() const;
-    void EndLine() const;
+    void Draw(bool done) const;
+    void EndLine(bool done);
 
     /// Tessaly also reports from a thread of its own.
     std::mutex m_lock;
