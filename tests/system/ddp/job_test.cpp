@@ -1,5 +1,7 @@
 #include "commands.h"
+#include "engine.h"
 #include "system/ddp/ddp_test.h"
+#include "tessaly/host/pass_through.h"
 
 namespace tessaly::test {
 namespace {
@@ -177,6 +179,21 @@ TEST_F(Job, ExampleKeepsTheImagesRegionUnlessToldAnother) {
         EXPECT_EQ(data.at(22 * 2048 + 35), expected);
         EXPECT_EQ(data.at(28 * 2048 + 35), expected);
     }
+}
+
+TEST(Example, SaysWhetherADriveIsMissingOrOfAnotherKind) {
+    const auto refusal = [](std::shared_ptr<host::Transport> transport, const std::string& name) {
+        try {
+            example::CreateAgent(std::move(transport), name);
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(refusal(host::CreatePassThrough("CdRom99"), "CdRom99"), "there is no drive CdRom99");
+    const auto disk = std::make_shared<sim::Recorder>(sim::BlankDisc(sim::MediumKind::CdR),
+                                                      sim::RecorderOptions{.unit = {.deviceType = 0}});
+    EXPECT_EQ(refusal(disk, "R:"), "R: is neither an optical nor a tape drive");
 }
 
 TEST_F(Job, WritesItsLogOnlyWhenTheFileExists) {
