@@ -45,7 +45,8 @@ UnitOptions TapeUnitOptions() {
     return {.product = "SIM TAPE", .deviceType = kSequentialAccessDevice};
 }
 
-TapeDrive::TapeDrive(UnitOptions options) : ScsiUnit(std::move(options)) {}
+TapeDrive::TapeDrive(UnitOptions options, ShortBlocks shortBlocks)
+    : ScsiUnit(std::move(options)), m_shortBlocks(shortBlocks) {}
 
 void TapeDrive::Load(Cartridge cartridge) {
     m_cartridge = std::move(cartridge);
@@ -103,7 +104,9 @@ void TapeDrive::Read(Request& request) {
     if (block.empty())
         Report(kFilemarkDetected, kFilemarkFlag, length, 0, "file mark");
     request.Send(block, length);
-    if (block.size() != length && !request.Has(1, kSuppressLength)) {
+    const bool suppressed =
+        request.Has(1, kSuppressLength) && (block.size() > length || m_shortBlocks == ShortBlocks::Silent);
+    if (block.size() != length && !suppressed) {
         Report(sense::kNone, kIncorrectLengthFlag, length - std::ssize(block), request.Transferred(),
                "the block has another length");
     }

@@ -19,11 +19,16 @@ struct Cartridge {
 
 UnitOptions TapeUnitOptions();
 
+/// How a drive answers a read of a block shorter than asked for while SILI is set: SSC lets it be silent,
+/// while some drives report the length error all the same.
+enum class ShortBlocks { Silent, Reported };
+
 /// A tape drive in variable-block mode (SSC). As on a real one, a write ends the data where it stops.
 class TapeDrive : public ScsiUnit {
 public:
     /// Starts with an empty cartridge.
-    explicit TapeDrive(UnitOptions options = TapeUnitOptions());
+    explicit TapeDrive(UnitOptions options = TapeUnitOptions(),
+                       ShortBlocks shortBlocks = ShortBlocks::Silent);
 
     /// Leaves the tape at its beginning.
     void Load(Cartridge cartridge);
@@ -50,6 +55,7 @@ private:
     void ModeSense(Request& request);
     void ModeSelect(Request& request);
 
+    const ShortBlocks m_shortBlocks;
     std::optional<Cartridge> m_cartridge = Cartridge();
     size_t m_position = 0;
     /// The data bytes before the head.

@@ -46,8 +46,8 @@ HRESULT Tape::Open(IQVDevice_SeqAccess* agent, Closing closing) {
     return S_OK;
 }
 
-uint32_t Tape::SectorsPerBlock(uint32_t bytesPerSector) const {
-    return std::clamp(m_transferLimit / bytesPerSector, 1u, kEccBlockSectors);
+uint32_t Tape::BlockLength(uint32_t blockLength, uint32_t recordLength) const {
+    return std::max(std::min(blockLength, m_transferLimit) / recordLength, 1u) * recordLength;
 }
 
 HRESULT Tape::Rewind() {

@@ -39,8 +39,13 @@ public:
     IQVDevice_SeqAccess* Agent() const { return m_agent; }
     /// The most bytes that the drive moves in one command, and at most `kLargestBlock`.
     uint32_t TransferLimit() const { return m_transferLimit; }
+    /// The blocks of a file whose HDR2 states `blockLength`: as many whole records as that and the drive's
+    /// transfer limit both hold, and at least one. The writer cuts its files so and the parser reads them so.
+    uint32_t BlockLength(uint32_t blockLength, uint32_t recordLength) const;
     /// An ECC block, or as much of one as the drive can take.
-    uint32_t SectorsPerBlock(uint32_t bytesPerSector) const;
+    uint32_t SectorsPerBlock(uint32_t bytesPerSector) const {
+        return BlockLength(kEccBlockSectors * bytesPerSector, bytesPerSector) / bytesPerSector;
+    }
 
     HRESULT Rewind();
     /// Fills `block` with zeros to `length` bytes.

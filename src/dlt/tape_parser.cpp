@@ -5,9 +5,13 @@
 namespace tessaly {
 namespace {
 
-/// A damaged stretch is reported and passed. This many failures in a row mean that the drive is stuck,
+/// A damaged stretch is reported and passed. This many failed reads in a row mean that the drive is stuck,
 /// or at the end of the data.
 constexpr uint32_t kMostFailedReads = 16;
+/// Some drives answer a block shorter than the read with a length error even when asked not to; that
+/// read delivered the block. One that left only zeros may also be a drive that answers every read so
+/// without moving: this many in a row are taken for that.
+constexpr uint32_t kMostEmptyOtherLengths = 4096;
 
 class TapeParser {
 public:
@@ -26,6 +30,7 @@ private:
     void ReportFailedRead(Section section, const Tape::ReadResult& read);
     HRESULT DumpLabel();
     Tape::ReadResult Read(size_t length, bool acceptShorter = false);
+    bool LeftOnlyZeros() const;
     void Dump() const { m_log.Dump(m_block, m_line.indent); }
 
     static constexpr DltLog::Style kMargin{.numbered = false};
@@ -36,6 +41,8 @@ private:
     ConstByteSpan m_block;
     uint32_t m_blockCount = 0;
     uint32_t m_blockLength = 0;
+    /// What the file's blocks are read with.
+    uint32_t m_readLength = 0;
 };
 
 HRESULT TapeParser::Parse(IQVDevice_SeqAccess* agent) {
@@ -106,23 +113,28 @@ HRESULT TapeParser::ParseSecondHeader() {
     Dump();
     m_log.Write(m_line, "== End DUMP HDRx in Hex format ==");
     const bool usable = recordLength != 0 && m_blockLength != 0 && m_blockLength <= Tape::kLargestBlock;
-    return usable ? S_OK : E_TAPE_MEDIUM_ERROR;
+    if (!usable)
+        return E_TAPE_MEDIUM_ERROR;
+    m_readLength = m_tape.BlockLength(m_blockLength, recordLength);
+    return S_OK;
 }
 
 HRESULT TapeParser::DumpUntilMark(Section section) {
     const bool data = section == Section::Data;
-    for (uint32_t index = 0, failures = 0; failures < kMostFailedReads; ++index) {
+    uint32_t failures = 0;
+    uint32_t empty = 0;
+    for (uint32_t index = 0; failures < kMostFailedReads && empty < kMostEmptyOtherLengths; ++index) {
         if (data)
             m_log.Write(m_line, "Block Parsing (Block Index = %d)...", index);
         else
             m_log.Write(m_line, "Sub Parsing ...");
-        // A drive with a small transfer size writes shorter blocks than the label states.
-        const Tape::ReadResult read = Read(std::min(m_blockLength, m_tape.TransferLimit()), data);
+        const Tape::ReadResult read = Read(m_readLength, data);
         if (read.status & TAPESTATUS_FILEMARK) {
             m_log.Write(m_line, data ? "==Find file marker" : "== Find file marker");
             return S_OK;
         }
-        failures = read.Succeeded() ? 0 : failures + 1;
+        failures = read.Succeeded() || read.OtherLength() ? 0 : failures + 1;
+        empty = read.OtherLength() && LeftOnlyZeros() ? empty + 1 : 0;
         if (read.Succeeded())
             Dump();
         else
@@ -154,6 +166,10 @@ Tape::ReadResult TapeParser::Read(size_t length, bool acceptShorter) {
     std::ranges::fill(m_tape.Buffer(length), 0);
     m_block = m_tape.Buffer(length);
     return m_tape.Read(length, acceptShorter);
+}
+
+bool TapeParser::LeftOnlyZeros() const {
+    return std::ranges::all_of(m_block, [](uint8_t byte) { return byte == 0; });
 }
 
 } // namespace

@@ -5,6 +5,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testing::SizeIs;
 
 using TapeContent = DdpTest;
 
@@ -285,14 +286,35 @@ TEST_F(TapeContent, DriveWithASmallTransferSizeGetsSmallerBlocksAndVerifies) {
     EXPECT_THAT(files[2].blocks, testing::Each(testing::SizeIs(16384)));
     EXPECT_EQ(files[2].eof1.substr(54, 6), "000013");
     EXPECT_TRUE(SameBytes(files[2].Data(), Filled(WithRegion(image, 0), 13 * 16384)));
-    EXPECT_EQ(files[1].Data().size(), 32768u);
+    EXPECT_THAT(files[1].blocks, ElementsAre(SizeIs(16384), SizeIs(16384)));
 
     param.headerVersion = DDP_HEADER_210;
     param.region = 3;
     files = Master();
     EXPECT_THAT(files[2].blocks, testing::Each(testing::SizeIs(7 * 2054)));
     EXPECT_TRUE(SameBytes(WithoutPrefixes(files[2].Data(), 100), WithRegion(image, 3)));
-    EXPECT_EQ(files[1].Data().size(), 32864u);
+    EXPECT_THAT(files[1].blocks, ElementsAre(SizeIs(7 * 2054), SizeIs(7 * 2054), SizeIs(2 * 2054)));
+}
+
+TEST_F(TapeContent, MasterOfBlocksShorterThanTheDriveMovesParsesWhole) {
+    // Some systems' pass-through moves 28,672 bytes a command: IMAGE.DAT gets 13 sectors of 2054 bytes a
+    // block. This drive reports each block shorter than a read, as some do.
+    UseTransferLimit(28672, sim::ShortBlocks::Reported);
+    UseCopyManagement();
+    image = DvdVideoImageOf(512);
+    const auto diagnostics = library.Create<XOVIDeviceParse>(CLSID_OVXBurnCom);
+    for (const int32_t layer : {0, 1}) {
+        SCOPED_TRACE(layer);
+        UseTwoLayers(DDP_OPPOSITE_TRACK_PATH, layer);
+        param.dvd9SplitPoint = 16;
+        const auto files = Master();
+        EXPECT_EQ(files.back().hdr2.substr(5, 10), "3286402054");
+        EXPECT_THAT(files.back().blocks, testing::Each(SizeIs(13 * 2054)));
+        EXPECT_EQ(files.back().blocks.size(), 20u);
+        TextLog log;
+        EXPECT_EQ(diagnostics->DumpDeviceInfo(rig->agent, DEVDUMP_TESTDLT, 0, &log), S_OK);
+        EXPECT_TRUE(rig->IsIdle());
+    }
 }
 
 TEST_F(TapeContent, SplitImageSetIsMasteredWhole) {

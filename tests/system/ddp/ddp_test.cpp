@@ -32,6 +32,16 @@ std::vector<LabelledFile> ReadVolume(const Blocks& tape) {
     return files;
 }
 
+Bytes DvdVideoImageOf(size_t sectors) {
+    const auto volume = [](size_t padding) {
+        return sim::WriteIsoImage({DvdVideoFolder(), {"PADDING", {{"PADDING.BIN", Noise(padding)}}}});
+    };
+    const Bytes image = volume(sectors * 2048 - volume(0).size());
+    if (image.size() != sectors * 2048)
+        throw std::runtime_error("the padding does not give a volume of that size");
+    return image;
+}
+
 DdpTest::DdpTest() {
     SetDdpParamDefaults(param);
 }
@@ -48,10 +58,10 @@ void DdpTest::UseTwoLayers(int32_t trackPath, int32_t currentLayer) {
     param.currentLayer = currentLayer;
 }
 
-void DdpTest::UseTransferLimit(uint32_t bytes) {
+void DdpTest::UseTransferLimit(uint32_t bytes, sim::ShortBlocks shortBlocks) {
     sim::UnitOptions options = sim::TapeUnitOptions();
     options.maxTransfer = bytes;
-    rig.emplace(library, options);
+    rig.emplace(library, options, shortBlocks);
 }
 
 HRESULT DdpTest::Init() {

@@ -5,6 +5,7 @@
 #include "support/dvd_video.h"
 #include "support/image_files.h"
 #include "support/rig.h"
+#include "tessaly/diagnostics.h"
 #include "tessaly/dlt_output.h"
 #include "tessaly/flags.h"
 
@@ -32,6 +33,9 @@ struct LabelledFile {
 /// The files between VOL1 and the closing pair of marks; throws when the tape is not built that way.
 std::vector<LabelledFile> ReadVolume(const Blocks& tape);
 
+/// The small DVD-Video volume, grown to `sectors` by a folder of padding behind it.
+Bytes DvdVideoImageOf(size_t sectors);
+
 /// A job for the small DVD-Video image, and a tape drive. Change `param` and `image`, then call `Init`.
 class DdpTest : public testing::Test {
 protected:
@@ -40,7 +44,7 @@ protected:
     void UseCopyManagement(uint8_t headerVersion = DDP_HEADER_210);
     /// With the layer break at sector 64.
     void UseTwoLayers(int32_t trackPath, int32_t currentLayer);
-    void UseTransferLimit(uint32_t bytes);
+    void UseTransferLimit(uint32_t bytes, sim::ShortBlocks shortBlocks = sim::ShortBlocks::Silent);
 
     HRESULT Init();
     /// Starts with a new `progress`, and checks that the drive is handed back closed and unlocked.

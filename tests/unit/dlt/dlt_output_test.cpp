@@ -13,13 +13,17 @@ namespace tessaly::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
-/// A job, and a drive whose tape holds it: the HDR2 of IMAGE.DAT is block 20 and its data start at 22.
-class DltOutput : public testing::Test {
+sim::UnitOptions TapeDriveMoving(uint32_t maxTransfer) {
+    return {.deviceType = sim::kSequentialAccessDevice, .maxTransfer = maxTransfer};
+}
+
+/// A job, and a drive whose tape holds it: the HDR2 of IMAGE.DAT is block 20 and its data start at 22. Each
+/// test runs on a drive that keeps quiet about short blocks and on one that reports them.
+class DltOutput : public testing::TestWithParam<sim::ShortBlocks> {
 protected:
-    explicit DltOutput(uint32_t maxTransfer = 65536)
-        : rig(library,
-              sim::UnitOptions{.deviceType = sim::kSequentialAccessDevice, .maxTransfer = maxTransfer}) {
+    DltOutput() : rig(library, TapeDriveMoving(65536), GetParam()) {
         BindComponentLoaders(BinFolder());
         DDPPARAM param;
         SetDdpParamDefaults(param);
@@ -43,11 +47,7 @@ protected:
     TextLog log;
 };
 
-struct DltOutputOnSmallDrive : DltOutput {
-    DltOutputOnSmallDrive() : DltOutput(4096) {}
-};
-
-TEST_F(DltOutput, ParserDumpsAGoodTapeToItsEnd) {
+TEST_P(DltOutput, ParserDumpsAGoodTapeToItsEnd) {
     EXPECT_EQ(Parse(&log), S_OK);
     for (const char* line :
          {"56 4F 4C 31 4B 54 34 37 31 39",
@@ -59,15 +59,31 @@ TEST_F(DltOutput, ParserDumpsAGoodTapeToItsEnd) {
     EXPECT_EQ(rig.drive->Position(), Blocks().size());
 }
 
-TEST_F(DltOutputOnSmallDrive, ParserTakesBlocksShorterThanTheLabelStates) {
-    EXPECT_EQ(Parse(), S_OK);
-    RigOf<sim::TapeDrive> large(library);
-    large.drive->Load(rig.drive->Tape());
-    EXPECT_EQ(output.ParseTape(large.Agent<IQVDevice_SeqAccess>(), 0, nullptr), S_OK);
-    EXPECT_EQ(large.drive->Position(), Blocks().size());
+TEST_P(DltOutput, ParserReadsMastersOfAnyBlockLengthWhole) {
+    // 28,672 bytes is what the pass-through of some systems moves: 13 sectors of 2054 bytes, 14 of 2048.
+    for (const uint32_t writtenBy : {65536u, 28672u, 16384u, 4096u}) {
+        for (const uint8_t version : {uint8_t{0}, uint8_t{DDP_HEADER_210}}) {
+            SCOPED_TRACE(testing::Message() << writtenBy << " bytes, header version " << int{version});
+            RigOf<sim::TapeDrive> writer(library, TapeDriveMoving(writtenBy), GetParam());
+            DDPPARAM param;
+            SetDdpParamDefaults(param);
+            param.headerVersion = version;
+            param.needCss = version != 0;
+            Require(output.Init(imagePath.c_str(), &param));
+            Require(output.OutputToDLT(writer.Agent<IQVDevice_SeqAccess>(), nullptr, 0));
+            for (const uint32_t parsedBy : {writtenBy, 65536u}) {
+                RigOf<sim::TapeDrive> reader(library, TapeDriveMoving(parsedBy), GetParam());
+                reader.drive->Load(writer.drive->Tape());
+                log.text.clear();
+                EXPECT_EQ(CXDltOutput().ParseTape(reader.Agent<IQVDevice_SeqAccess>(), 0, &log), S_OK);
+                EXPECT_EQ(reader.drive->Position(), writer.drive->Tape().blocks.size());
+                EXPECT_THAT(log.text, Not(HasSubstr("fail to get data")));
+            }
+        }
+    }
 }
 
-TEST_F(DltOutput, ParserFailsOnATapeThatEndsAnywhereEarly) {
+TEST_P(DltOutput, ParserFailsOnATapeThatEndsAnywhereEarly) {
     while (Blocks().size() > 1) {
         Blocks().pop_back();
         EXPECT_EQ(Parse(), E_TAPE_MEDIUM_CHANGED) << Blocks().size();
@@ -78,7 +94,7 @@ TEST_F(DltOutput, ParserFailsOnATapeThatEndsAnywhereEarly) {
     EXPECT_THAT(log.text, HasSubstr("Fail to parse... Error_Code(0x8004147a)(-2147216262)"));
 }
 
-TEST_F(DltOutput, ParserPassesOneReadErrorButNotALastingOneOrImpossibleLengths) {
+TEST_P(DltOutput, ParserPassesOneReadErrorButNotALastingOneOrImpossibleLengths) {
     rig.drive->FailOpcode(sim::Opcode::Read6, 1, sim::sense::kUnrecoveredReadError, 23);
     EXPECT_EQ(Parse(), S_OK);
     for (const sim::Sense sense : {sim::sense::kUnrecoveredReadError, sim::sense::kNone}) {
@@ -92,7 +108,7 @@ TEST_F(DltOutput, ParserPassesOneReadErrorButNotALastingOneOrImpossibleLengths) 
     }
 }
 
-TEST_F(DltOutput, SourceThatReadsShorterThanItsSizeIsAFailure) {
+TEST_P(DltOutput, SourceThatReadsShorterThanItsSizeIsAFailure) {
     struct EndsEarly : CPriMultiFileSource {
         HRESULT ReadBytes(ByteSpan buffer, uint32_t& read) override {
             return CPriMultiFileSource::ReadBytes(buffer.first(Position() == 0 ? buffer.size() : 2048), read);
@@ -103,13 +119,19 @@ TEST_F(DltOutput, SourceThatReadsShorterThanItsSizeIsAFailure) {
     EXPECT_TRUE(rig.IsIdle());
 }
 
-TEST_F(DltOutput, SplitSearchUsesTheCellsOfTheImage) {
+TEST_P(DltOutput, SplitSearchUsesTheCellsOfTheImage) {
     uint32_t chosen = 0;
     EXPECT_EQ(output.FindCellBoundarySplit(50, chosen), S_OK);
     EXPECT_EQ(chosen, 64u);
     EXPECT_TRUE(FAILED(CXDltOutput().FindCellBoundarySplit(50, chosen)));
     EXPECT_EQ(chosen, 50u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drives, DltOutput,
+                         testing::Values(sim::ShortBlocks::Silent, sim::ShortBlocks::Reported),
+                         [](const auto& row) {
+                             return row.param == sim::ShortBlocks::Silent ? "Silent" : "ReportingShortBlocks";
+                         });
 
 } // namespace
 } // namespace tessaly::test
