@@ -54,6 +54,15 @@ TEST_F(Job, RefusesBlocksThatCannotGiveASoundMaster) {
     EXPECT_EQ(Init(), S_OK) << "on a parallel track path layer 1 may be the larger";
 }
 
+TEST_F(Job, OppositeTrackPathTakesALayer1AsLargeAsLayer0AndNoLarger) {
+    UseTwoLayers(DDP_OPPOSITE_TRACK_PATH, 1);
+    image = DvdVideoImageOf(2 * 64);
+    ASSERT_EQ(Init(), S_OK);
+    EXPECT_EQ(ToTape(), S_OK);
+    image = DvdVideoImageOf(2 * 64 + 1);
+    EXPECT_EQ(Init(), E_INVALIDARG);
+}
+
 TEST_F(Job, RefusesWhatIsNotAWholeDvdImage) {
     EXPECT_EQ(output->Init(nullptr, &param), E_INVALIDARG);
     EXPECT_EQ(output->Init("video.iso", nullptr), E_INVALIDARG);
