@@ -92,7 +92,8 @@ HRESULT SaveBmp(const char* path, const PictureView& picture) {
     CXWin32File file;
     if (FAILED(file.Create(path)))
         return Fail(E_FILE_CREATE);
-    if (FAILED(file.Write(EncodeBmpHeaders(picture.size))) || FAILED(file.Write(picture.pixels)))
+    if (FAILED(file.Write(EncodeBmpHeaders(picture.size))) || FAILED(file.Write(picture.pixels)) ||
+        FAILED(file.Commit(E_FILE_WRITE)))
         return Fail(E_FILE_WRITE);
     return S_OK;
 }

@@ -180,6 +180,21 @@ TEST_F(AuthoredPictures, DoubleByteCaptionsAreCutAndBrokenBetweenCharacters) {
     EXPECT_GT(lines, 2 * Calls("Draw").size());
 }
 
+TEST_F(AuthoredPictures, APageThatCannotBeFlushedFailsTheImage) {
+    // The build links the first page of this folder to a device that takes every write and fails the
+    // flush, as a share that writes behind may.
+    const std::string pages = BinFolder() + "devices\\pages\\";
+    ASSERT_TRUE(std::filesystem::is_directory(pages)) << "the build made no such folder";
+    AddTitle({"a"});
+    params.discKind = AUTHOR_KIND_VCD;
+    params.pictureMode = PICTUREMODE_BACKGROUND;
+    EXPECT_EQ(video->CreateAuthoredImage(&params, output.Path("image").c_str(), "Text", pages.c_str(), 0, 0,
+                                         &progress),
+              E_FILE_WRITE);
+    EXPECT_THAT(Calls("Build"), testing::IsEmpty());
+    EXPECT_THAT(FilesIn(output.Path()), testing::IsEmpty());
+}
+
 TEST_F(AuthoredPictures, TextLargerThanThePageStaysInsideItsMargins) {
     params.menu.highlightOption4 = 1200;
     AddTitle({"W"});

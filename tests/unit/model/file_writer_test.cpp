@@ -140,17 +140,29 @@ TEST_F(FileWriter, CloseReportsADescriptionThatCannotBeCompleted) {
     EXPECT_FALSE(CPriMultiFileSource::CheckFileSet(path));
 }
 
-TEST_F(FileWriter, APartThatCannotBeFlushedFailsTheWriteThatBeginsTheNext) {
-    // The build links this to a device that takes every write and fails the flush, as a share that writes
-    // behind may.
+TEST_F(FileWriter, APartOrADescriptionThatCannotBeFlushedFailsTheWrite) {
+    // The build links the first part of set a and the description of set b to a device that takes every
+    // write and fails the flush, as a share that writes behind may.
     const std::string devices = BinFolder() + "devices\\split\\";
     if (!std::filesystem::is_directory(devices))
         GTEST_SKIP() << "the build made no such folder";
     const std::string lost = devices + "a.ixb";
     CXDiscImageMultiFileWriter writer(TinyFat);
     ASSERT_EQ(writer.OpenSet(lost, false, true), S_OK);
-    EXPECT_EQ(StreamWriteChecked(content, &writer), E_FILE_WRITE);
+    EXPECT_EQ(StreamWriteChecked(content, &writer), E_FILE_WRITE) << "the part's close is checked";
     EXPECT_FALSE(std::filesystem::exists(lost + ".001"));
+
+    const std::string undescribed = devices + "b.ixb";
+    CXDiscImageMultiFileWriter other(TinyFat);
+    const HRESULT opened = other.OpenSet(undescribed, false, true);
+    EXPECT_EQ(SUCCEEDED(opened) ? StreamWriteChecked(content, &other) : opened, E_FILE_WRITE)
+        << "the description's close is checked";
+    other.Close();
+    for (const auto& entry : std::filesystem::directory_iterator(devices)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("b.ixb") && name != "b.ixb.000")
+            std::filesystem::remove(entry.path());
+    }
 }
 
 TEST_F(FileWriter, QueuedBlocksAreWrittenInOrderAcrossRestarts) {
