@@ -28,9 +28,10 @@ HRESULT AddSessionBlocks(IQVTrackMgr& session, uint32_t& needed) {
         IQVDataSource* source = nullptr;
         RETURN_IF_FAILED(session.GetTrack(static_cast<int32_t>(index), &track));
         // A track without a source answers E_INVALIDARG, and adds nothing.
-        if (track)
-            track->GetDataSource(&source);
-        if (!source)
+        const HRESULT found = track ? track->GetDataSource(&source) : S_OK;
+        if (FAILED(found) && found != E_INVALIDARG)
+            return Fail(found);
+        if (FAILED(found) || !source)
             continue;
         uint64_t size = 0;
         RETURN_IF_FAILED(source->GetSize(&size));

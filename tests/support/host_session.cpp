@@ -12,7 +12,7 @@ HRESULT SourcelessTrack::QueryInterface(REFIID iid, void** object) {
 HRESULT SourcelessTrack::GetDataSource(IQVDataSource** source) {
     if (source)
         *source = nullptr;
-    return S_OK;
+    return answer;
 }
 
 HRESULT HostSession::QueryInterface(REFIID iid, void** object) {

@@ -6,9 +6,12 @@
 
 namespace tessaly::test {
 
-/// A host's track that answers `GetDataSource` with S_OK and no source, as a careless host's may.
+/// A host's track that answers `GetDataSource` with `answer` and no source: with S_OK, as a careless
+/// host's may.
 class SourcelessTrack final : public host::ComObject<IQVTrack> {
 public:
+    HRESULT answer = S_OK;
+
     /// Tracks are hand-counted, so this adds no reference.
     HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT SetDataSource(IQVDataSource*) override { return E_NOTIMPL; }

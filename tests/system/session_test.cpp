@@ -130,6 +130,17 @@ TEST(BurnData, AnEstimateThatCannotBeMadeFails) {
     uint32_t capacity = 1;
     EXPECT_EQ(estimate->EstimateSize(nullptr, rig.agent, &capacity, nullptr, 0), E_DEVICE_BUSY);
     EXPECT_EQ(capacity, 0u);
+
+    // Only a track that has no source adds nothing; one that cannot give its source fails the estimate.
+    SourcelessTrack sourceless;
+    HostSession host(*session, &sourceless);
+    for (const HRESULT answer : {S_OK, E_INVALIDARG, E_ACCESSDENIED, E_OUTOFMEMORY}) {
+        sourceless.answer = answer;
+        uint32_t needed = 1;
+        EXPECT_EQ(estimate->EstimateSize(&host, nullptr, nullptr, &needed, 0),
+                  answer == E_INVALIDARG ? S_OK : answer);
+        EXPECT_EQ(needed, 0u);
+    }
 }
 
 TEST(BurnData, AHostsSessionThatHandsOutNothingIsRefused) {
