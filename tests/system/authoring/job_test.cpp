@@ -386,6 +386,19 @@ TEST_F(AuthoringJob, BadDescriptionsAreRefused) {
     EXPECT_TRUE(NothingIsLeft());
 }
 
+TEST_F(AuthoringJob, AVideoBurnWithoutAProgressSinkLeavesTheWorkFolderAlone) {
+    AddTitle({GreyDot()});
+    params.discKind = AUTHOR_KIND_DVD;
+    const Rig rig(library, sim::BlankDisc(MediumKind::DvdR));
+    // What an interrupted job left: a job that runs would remove it.
+    const std::string left = work.Write("~~TmpFdr\\VIDEO_TS\\VTS_01_1.VOB", "left");
+    EXPECT_EQ(video->BurnAuthoredDisc(&params, rig.agent, "", work.Path().c_str(), 0, 0, nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(Calls(), Texts());
+    EXPECT_TRUE(std::filesystem::exists(left));
+    EXPECT_TRUE(rig.drive->Disc().IsBlank());
+}
+
 TEST_F(AuthoringJob, AFailingComponentEndsAnAudioJobCleanly) {
     AddAudio(Noise(2352));
     const ULONG references = sources[0].References();
