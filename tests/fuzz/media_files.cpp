@@ -69,12 +69,12 @@ std::string WithoutSpacing(std::string text) {
     return text;
 }
 
-bool HighBitLeads(char byte) {
-    return (static_cast<uint8_t>(byte) & 0x80) != 0;
+size_t HighBitLeads(char byte) {
+    return (static_cast<uint8_t>(byte) & 0x80) != 0 ? 2 : 1;
 }
 
-bool NoLeads(char /*byte*/) {
-    return false;
+size_t NoLeads(char /*byte*/) {
+    return 1;
 }
 
 /// The first byte is the width of a line in bytes; with its top bit set, every byte with its top bit

@@ -83,9 +83,14 @@ HRESULT BeginDrawing(ITextRenderer& renderer, const TextStyle& style, uint32_t o
     return SelectStyle(renderer, style);
 }
 
-/// In the code page of the thread, as paths are.
-bool BeginsDoubleByteCharacter(char byte) {
-    return IsDBCSLeadByteEx(CP_THREAD_ACP, static_cast<BYTE>(byte)) != 0;
+/// In the code page of the thread, as paths are: UTF-8, a double-byte one, or one of single bytes.
+size_t ThreadCharacterSize(char first) {
+    UINT codePage = 0;
+    GetLocaleInfoW(GetThreadLocale(), LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<LPWSTR>(&codePage), sizeof(codePage) / sizeof(WCHAR));
+    if ((codePage != 0 ? codePage : GetACP()) == CP_UTF8)
+        return Utf8CharacterSize(first);
+    return IsDBCSLeadByteEx(CP_THREAD_ACP, static_cast<BYTE>(first)) ? 2 : 1;
 }
 
 HRESULT SaveBmp(const char* path, const PictureView& picture) {
@@ -114,7 +119,7 @@ HRESULT CXMenuBitmap::SetMenuSettings(const MenuSettings* settings) {
 HRESULT CXMenuBitmap::AddEntry(const char* caption) {
     if (!caption)
         return Fail(E_INVALIDARG);
-    m_entries.push_back({std::string(CutText(caption, kCaptionSize - 1, BeginsDoubleByteCharacter))});
+    m_entries.push_back({std::string(CutText(caption, kCaptionSize - 1, ThreadCharacterSize))});
     m_pageCount = 0;
     return S_OK;
 }
@@ -174,7 +179,7 @@ HRESULT CXMenuBitmap::SplitLines(const MenuEntry& entry, std::string& text) {
             result = MeasureText(std::string(line), size);
         return size.width <= kLineWidth;
     };
-    text = WrapCaption(entry.caption, fits, BeginsDoubleByteCharacter);
+    text = WrapCaption(entry.caption, fits, ThreadCharacterSize);
     return result;
 }
 

@@ -17,13 +17,13 @@ size_t EndOfNextWord(std::string_view line, size_t from) {
     return std::min(line.find(' ', SkipBlanks(line, from)), line.size());
 }
 
-/// A lead byte at the end of the text stands alone.
-size_t CharacterEnd(std::string_view text, size_t at, IsLeadByte isLead) {
-    return std::min(at + (isLead(text[at]) ? 2 : 1), text.size());
+/// A character cut off by the end of the text ends with it.
+size_t CharacterEnd(std::string_view text, size_t at, CharacterSize characterSize) {
+    return std::min(at + std::max<size_t>(characterSize(text[at]), 1), text.size());
 }
 
 /// How much of a non-empty line stays on it: at least one character.
-size_t FittingLength(std::string_view line, const Fits& fits, IsLeadByte isLead) {
+size_t FittingLength(std::string_view line, const Fits& fits, CharacterSize characterSize) {
     if (fits(line))
         return line.size();
     size_t kept = 0;
@@ -33,9 +33,9 @@ size_t FittingLength(std::string_view line, const Fits& fits, IsLeadByte isLead)
     if (kept != 0)
         return kept;
     // The first word is too wide: its characters come off its end one at a time.
-    std::vector<size_t> ends = {CharacterEnd(line, 0, isLead)};
+    std::vector<size_t> ends = {CharacterEnd(line, 0, characterSize)};
     while (ends.back() < end)
-        ends.push_back(CharacterEnd(line, ends.back(), isLead));
+        ends.push_back(CharacterEnd(line, ends.back(), characterSize));
     ends.pop_back();
     while (ends.size() > 1 && !fits(line.substr(0, ends.back())))
         ends.pop_back();
@@ -57,10 +57,24 @@ void SpreadPage(std::span<MenuEntry> entries, const MenuArea& area, int32_t spar
 
 } // namespace
 
-std::string_view CutText(std::string_view text, size_t size, IsLeadByte isLead) {
+size_t Utf8CharacterSize(char first) {
+    // The lead bytes of RFC 3629.
+    constexpr struct {
+        uint8_t first, last;
+        size_t size;
+    } kLeads[] = {{0xC2, 0xDF, 2}, {0xE0, 0xEF, 3}, {0xF0, 0xF4, 4}};
+    const auto lead = static_cast<uint8_t>(first);
+    for (const auto& range : kLeads) {
+        if (lead >= range.first && lead <= range.last)
+            return range.size;
+    }
+    return 1;
+}
+
+std::string_view CutText(std::string_view text, size_t size, CharacterSize characterSize) {
     size_t end = 0;
     while (end < text.size()) {
-        const size_t next = CharacterEnd(text, end, isLead);
+        const size_t next = CharacterEnd(text, end, characterSize);
         if (next > size)
             break;
         end = next;
@@ -68,20 +82,20 @@ std::string_view CutText(std::string_view text, size_t size, IsLeadByte isLead) 
     return text.substr(0, end);
 }
 
-std::string WrapCaption(std::string_view caption, const Fits& fits, IsLeadByte isLead) {
+std::string WrapCaption(std::string_view caption, const Fits& fits, CharacterSize characterSize) {
     std::string text;
     for (size_t start = 0; start <= caption.size();) {
         const size_t end = std::min(caption.find('\n', start), caption.size());
         std::string_view line = end > start ? caption.substr(start, end - start) : kBlankLine;
         while (!line.empty()) {
-            const size_t kept = FittingLength(line, fits, isLead);
+            const size_t kept = FittingLength(line, fits, characterSize);
             text.append(line.substr(0, kept)).push_back('\n');
             line.remove_prefix(SkipBlanks(line, kept));
         }
         start = end + 1;
     }
     text.pop_back();
-    text.resize(CutText(text, kWrappedTextSize - 1, isLead).size());
+    text.resize(CutText(text, kWrappedTextSize - 1, characterSize).size());
     return text;
 }
 

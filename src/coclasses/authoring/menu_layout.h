@@ -9,17 +9,20 @@ namespace tessaly {
 /// With its terminator.
 inline constexpr size_t kWrappedTextSize = 2600;
 
-/// Whether a byte begins a character of two bytes in the code page of the texts.
-using IsLeadByte = bool (*)(char byte);
+/// The bytes of a character that begins with `first`, in the code page of the texts.
+using CharacterSize = size_t (*)(char first);
+
+/// In UTF-8: by its lead byte. Any other byte stands alone.
+size_t Utf8CharacterSize(char first);
 
 /// The longest start of `text` that has at most `size` bytes and ends between two characters.
-std::string_view CutText(std::string_view text, size_t size, IsLeadByte isLead);
+std::string_view CutText(std::string_view text, size_t size, CharacterSize characterSize);
 
 /// Breaks a caption into lines that `fits` accepts, at blanks where it can, and else between two
 /// characters. A character that is too wide by itself gets a line of its own. The lines are joined by
 /// line feeds.
 std::string WrapCaption(std::string_view caption, const std::function<bool(std::string_view line)>& fits,
-                        IsLeadByte isLead);
+                        CharacterSize characterSize);
 
 struct MenuEntry {
     std::string caption;

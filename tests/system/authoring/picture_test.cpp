@@ -20,6 +20,39 @@ protected:
         return CreateImage();
     }
 
+    /// As many of `character` as make it longer than a caption can be.
+    static std::string CaptionOf(const std::string& character) {
+        std::string caption;
+        while (caption.size() < 254)
+            caption += character;
+        return caption;
+    }
+
+    /// That the renderer got the caption of `character` cut to whole characters within 256 bytes with its
+    /// "1. ", and broken into lines between characters.
+    void ExpectWholeCharacters(const std::string& character) const {
+        const std::string caption = CaptionOf(character);
+        const size_t kept = (256 - 3) / character.size() * character.size();
+        EXPECT_EQ(Calls("Measure").front(), "Measure(1. " + caption.substr(0, kept) + ")");
+        size_t lines = 0;
+        for (const std::string& call : Calls()) {
+            if (!call.starts_with("Measure(") && !call.starts_with("Draw("))
+                continue;
+            std::istringstream text(call.substr(call.find('(') + 1, call.size() - call.find('(') - 2));
+            for (std::string line; std::getline(text, line); ++lines) {
+                std::string_view characters = line;
+                if (characters.starts_with("1."))
+                    characters.remove_prefix(2);
+                while (characters.starts_with(' '))
+                    characters.remove_prefix(1);
+                while (characters.starts_with(character))
+                    characters.remove_prefix(character.size());
+                EXPECT_TRUE(characters.empty()) << line;
+            }
+        }
+        EXPECT_GT(lines, 2 * Calls("Draw").size());
+    }
+
     /// Left, top, right and bottom of all that is not the background.
     static std::array<int, 4> Ink(const Bytes& page, int fromY, int toY) {
         std::array<int, 4> box = {720, 576, -1, -1};
@@ -149,35 +182,25 @@ TEST_F(AuthoredPictures, ANameThatFillsItsFieldIsCut) {
 TEST_F(AuthoredPictures, DoubleByteCaptionsAreCutAndBrokenBetweenCharacters) {
     // In code page 932 these two bytes are one character.
     const std::string character = "\x82\xA0";
-    std::string name;
-    while (name.size() < 254)
-        name += character;
-    AddTitle({name});
+    AddTitle({CaptionOf(character)});
     const LCID before = GetThreadLocale();
     ASSERT_TRUE(SetThreadLocale(MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT)));
     const HRESULT result = WritePages();
     SetThreadLocale(before);
     ASSERT_EQ(result, S_OK);
+    ExpectWholeCharacters(character);
+}
 
-    // 257 bytes with "1. " are cut to whole characters within 256.
-    EXPECT_EQ(Calls("Measure").front(), "Measure(1. " + name.substr(0, 252) + ")");
-    size_t lines = 0;
-    for (const std::string& call : Calls()) {
-        if (!call.starts_with("Measure(") && !call.starts_with("Draw("))
-            continue;
-        std::istringstream text(call.substr(call.find('(') + 1, call.size() - call.find('(') - 2));
-        for (std::string line; std::getline(text, line); ++lines) {
-            std::string_view characters = line;
-            if (characters.starts_with("1."))
-                characters.remove_prefix(2);
-            while (characters.starts_with(' '))
-                characters.remove_prefix(1);
-            while (characters.starts_with(character))
-                characters.remove_prefix(character.size());
-            EXPECT_TRUE(characters.empty()) << line;
-        }
+TEST_F(AuthoredPictures, Utf8CaptionsAreCutAndBrokenBetweenCharacters) {
+    if (GetACP() != CP_UTF8)
+        GTEST_SKIP() << "runs as a test of its own, in a locale whose code page is UTF-8";
+    for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"}) {
+        titles.clear();
+        AddTitle({CaptionOf(character)});
+        journal.Clear();
+        ASSERT_EQ(WritePages(), S_OK);
+        ExpectWholeCharacters(character);
     }
-    EXPECT_GT(lines, 2 * Calls("Draw").size());
 }
 
 TEST_F(AuthoredPictures, APageThatCannotBeFlushedFailsTheImage) {

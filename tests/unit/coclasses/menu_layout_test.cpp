@@ -6,17 +6,17 @@ namespace tessaly::test {
 namespace {
 
 /// Here every byte with its top bit set begins a character of two.
-bool HighBitLeads(char byte) {
-    return (static_cast<uint8_t>(byte) & 0x80) != 0;
+size_t HighBitLeads(char byte) {
+    return (static_cast<uint8_t>(byte) & 0x80) != 0 ? 2 : 1;
 }
 
-bool NoLeads(char /*byte*/) {
-    return false;
+size_t NoLeads(char /*byte*/) {
+    return 1;
 }
 
-std::string Wrapped(std::string_view caption, size_t width, IsLeadByte isLead = NoLeads) {
+std::string Wrapped(std::string_view caption, size_t width, CharacterSize characterSize = NoLeads) {
     return WrapCaption(
-        caption, [width](std::string_view line) { return line.size() <= width; }, isLead);
+        caption, [width](std::string_view line) { return line.size() <= width; }, characterSize);
 }
 
 TEST(MenuLayout, CaptionsBreakAtBlanksOrElseInsideAWord) {
@@ -40,6 +40,14 @@ TEST(MenuLayout, CaptionsAreCutAndBrokenBetweenCharacters) {
     EXPECT_EQ(CutText("ab\x82\xA0", 4, HighBitLeads), "ab\x82\xA0");
     EXPECT_EQ(CutText("ab\x82", 3, HighBitLeads), "ab\x82");
     EXPECT_EQ(CutText("ab\x82\xA0", 3, NoLeads), "ab\x82");
+
+    // In UTF-8: a, e acute, the euro sign and a musical symbol, of one to four bytes.
+    const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E";
+    for (const auto& [size, kept] :
+         {std::pair<size_t, size_t>{2, 1}, {3, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}})
+        EXPECT_EQ(CutText(utf8, size, Utf8CharacterSize), utf8.substr(0, kept)) << size;
+    EXPECT_EQ(Wrapped(utf8, 3, Utf8CharacterSize), "a\xC3\xA9\n\xE2\x82\xAC\n\xF0\x9D\x84\x9E");
+    EXPECT_EQ(CutText("\xA9\xF8\xC3", 3, Utf8CharacterSize), "\xA9\xF8\xC3") << "stray bytes stand alone";
 }
 
 TEST(MenuLayout, PagesAreSpacedByWhatTheLastOneHasLeft) {
