@@ -57,12 +57,24 @@ void PassBetweenThreads(const std::string& path) {
     Require(total == std::filesystem::file_size(path), "the bare loop did not read the whole file");
 }
 
-void CopyPlainly(const std::string& from, const std::string& to) {
-    const File source(from, GENERIC_READ);
-    const File target(to, GENERIC_WRITE);
+namespace {
+
+void Copy(const File& source, const File& target) {
     Piece piece;
     while ((piece.size = source.Read(piece.bytes.data(), kPieceSize)) != 0)
         target.Write(piece.bytes.data(), piece.size);
+}
+
+} // namespace
+
+void CopyPlainly(const std::string& from, const std::string& to) {
+    Copy(File(from, GENERIC_READ), File(to, GENERIC_WRITE));
+}
+
+void CopyAndFlush(const std::string& from, const std::string& to) {
+    const File target(to, GENERIC_WRITE);
+    Copy(File(from, GENERIC_READ), target);
+    Require(FlushFileBuffers(target.Handle()), "the copy cannot be flushed");
 }
 
 } // namespace tessaly::bench

@@ -12,5 +12,7 @@ void PassBetweenThreads(const std::string& path);
 
 /// Reads 64 KiB and writes them, until the file ends.
 void CopyPlainly(const std::string& from, const std::string& to);
+/// The same, and then waits until the copy is on the disk.
+void CopyAndFlush(const std::string& from, const std::string& to);
 
 } // namespace tessaly::bench

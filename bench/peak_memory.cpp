@@ -28,15 +28,27 @@ Resident ResidentMiB() {
             static_cast<double>(counters.PeakWorkingSetSize) / kMiB};
 }
 
-/// Wine answers some queries with made-up values. A real peak remembers memory that came and went.
+/// Wine answers some queries with made-up values. A real peak rises by memory that came, and stays when it
+/// went. On a busy machine the process's other memory comes and goes meanwhile: the ballast is larger than
+/// what the peak already holds, a little is allowed for, and a few tries may be needed.
 void RequireRealPeak() {
-    constexpr size_t kBallast = 64;
-    const Resident before = ResidentMiB();
-    void* ballast = VirtualAlloc(nullptr, kBallast * kMiB, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    Require(ballast, "out of memory");
-    std::memset(ballast, 1, kBallast * kMiB);
-    VirtualFree(ballast, 0, MEM_RELEASE);
-    Require(std::abs(ResidentMiB().peak - before.now - kBallast) < 1, "the system's peak memory is not real");
+    constexpr int kTries = 3;
+    constexpr double kLeastBallast = 64;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const Resident before = ResidentMiB();
+        const double ballast = std::ceil(before.peak - before.now) + kLeastBallast;
+        const auto bytes = static_cast<size_t>(ballast) * kMiB;
+        void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        Require(memory, "out of memory");
+        std::memset(memory, 1, bytes);
+        VirtualFree(memory, 0, MEM_RELEASE);
+        const Resident after = ResidentMiB();
+        const bool rose = after.peak > before.peak && after.peak >= before.now + 0.9 * ballast;
+        if (rose && after.now < after.peak - ballast / 2)
+            return;
+        Sleep(100);
+    }
+    Require(false, "the system's peak memory is not real");
 }
 
 void RunProbe(const std::string& path) {

@@ -59,15 +59,23 @@ double MedianOf(int runs, const Sample& sample) {
     return Median(values);
 }
 
-/// The two take turns, so that a busy moment of the machine falls on both.
-Figure Compare(int runs, double limit, const Sample& work, const Sample& baseline) {
+/// They take turns, so that a busy moment of the machine falls on all. The baseline decides; the work's
+/// ratio to `reported` is only shown, as `of`.
+Figure Compare(int runs, double limit, const Sample& work, const Sample& baseline,
+               const Sample& reported = {}, const char* of = "") {
     std::vector<double> baselines;
+    std::vector<double> others;
     const double seconds = MedianOf(runs, [&] {
         baselines.push_back(baseline());
+        if (reported)
+            others.push_back(reported());
         return work();
     });
     const double ratio = seconds / Median(baselines);
-    return {Format("%.3f (%.2f s / %.2f s)", ratio, seconds, Median(baselines)), ratio <= limit};
+    std::string text = Format("%.3f (%.2f s / %.2f s)", ratio, seconds, Median(baselines));
+    if (reported)
+        text += Format("; %.2f of %s", seconds / Median(others), of);
+    return {text, ratio <= limit};
 }
 
 /// An underrun in any run is a miss.
@@ -147,7 +155,8 @@ Figure FromImage(const Scratch& scratch, Conversion convert, const char* outputN
         return seconds;
     };
     return Compare(
-        kShortRuns, 2, [&] { return time(convert); }, [&] { return time(CopyPlainly); });
+        kShortRuns, 2, [&] { return time(convert); }, [&] { return time(CopyPlainly); },
+        [&] { return time(CopyAndFlush); }, "a flushed copy");
 }
 
 Figure Memory(const Scratch& scratch) {

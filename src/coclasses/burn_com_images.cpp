@@ -41,18 +41,20 @@ public:
             RETURN_IF_FAILED(DescribeDisc());
         CXWin32File file;
         RETURN_IF_FAILED(CreateOutput(path, file));
+        WriteBehind output(file.Handle());
         if (withHeader)
-            RETURN_IF_FAILED(WriteFileChecked(EncodeImageTables(m_record), file.Handle()));
+            RETURN_IF_FAILED(WriteBehindChecked(EncodeImageTables(m_record), &output));
 
         // A header has one block size for all tracks, that of a sector.
         const bool ownForm = !withHeader && (options & IMAGEOPTION_OWN_BLOCK_FORMAT) != 0;
         ProgressShares shares(progress, m_totalBlocks);
         for (size_t index = 0; index < m_sources.size(); ++index) {
-            RETURN_IF_FAILED(CopySourceToFile(file.Handle(), m_sources[index],
+            RETURN_IF_FAILED(CopySourceToFile(output, m_sources[index],
                                               shares.Next(m_record.tracks[index].length),
                                               ownForm ? BlockForm::Own : BlockForm::Sector));
         }
-        return SUCCEEDED(file.Commit(E_FILE_WRITE)) ? S_OK : Fail(E_FILE_WRITE);
+        const HRESULT behind = output.Finish();
+        return SUCCEEDED(file.Commit(E_FILE_WRITE)) && SUCCEEDED(behind) ? S_OK : Fail(E_FILE_WRITE);
     }
 
 private:

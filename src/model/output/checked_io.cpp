@@ -46,6 +46,12 @@ HRESULT WriteFileChecked(ConstByteSpan bytes, HANDLE file) {
     return accepted && written == bytes.size() ? S_OK : Fail(E_FILE_WRITE);
 }
 
+HRESULT WriteBehindChecked(ConstByteSpan bytes, WriteBehind* output) {
+    RETURN_IF_FAILED(WriteFileChecked(bytes, output ? output->File() : nullptr));
+    output->Written(bytes.size());
+    return S_OK;
+}
+
 HRESULT StreamWriteChecked(ConstByteSpan bytes, IFileWriter* writer) {
     uint32_t written = 0;
     RETURN_IF_FAILED(writer ? writer->Write(bytes.data(), CountOf(bytes), &written) : E_FILE_WRITE);

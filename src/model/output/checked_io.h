@@ -4,6 +4,7 @@
 // module's own streams (Stream...). A null target is E_FILE_WRITE, also for reading.
 
 #include "runtime/bytes.h"
+#include "runtime/write_behind.h"
 #include "tessaly/data_source.h"
 
 #include <cstdio>
@@ -14,6 +15,8 @@ namespace tessaly {
 
 HRESULT FWriteChecked(ConstByteSpan bytes, std::FILE* stream);
 HRESULT WriteFileChecked(ConstByteSpan bytes, HANDLE file);
+/// To the file that `output` follows.
+HRESULT WriteBehindChecked(ConstByteSpan bytes, WriteBehind* output);
 HRESULT StreamWriteChecked(ConstByteSpan bytes, IFileWriter* writer);
 
 HRESULT FReadChecked(ByteSpan buffer, std::FILE* stream);

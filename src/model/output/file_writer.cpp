@@ -49,16 +49,18 @@ HRESULT CXFileWriter::OpenFile(const std::string& path, DWORD access, DWORD shar
     m_file.reset(ValidOrNull(
         CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition, flags, nullptr)));
     m_writes = (access & GENERIC_WRITE) != 0;
+    m_writeBehind.Follow(m_writes ? m_file.get() : nullptr);
     m_baseOffset = baseOffset;
     m_filePosition = 0;
     return m_file ? S_OK : Fail(refusal);
 }
 
 HRESULT CXFileWriter::CloseFile() {
+    const HRESULT behind = m_writeBehind.Finish();
     const bool kept =
         !m_file || !m_writes || (FlushFileBuffers(m_file.get()) && CloseHandle(m_file.release()));
     m_file.reset();
-    return kept ? S_OK : Fail(E_FILE_WRITE);
+    return kept && SUCCEEDED(behind) ? S_OK : Fail(E_FILE_WRITE);
 }
 
 ULONG CXFileWriter::Release() {
@@ -89,6 +91,7 @@ bool CXFileWriter::Transfer(Call call, Data* buffer, uint32_t count, DWORD& byte
 HRESULT CXFileWriter::Write(const uint8_t* buffer, uint32_t count, uint32_t* written) {
     DWORD bytes = 0;
     const bool done = Transfer(WriteFile, buffer, count, bytes);
+    m_writeBehind.Written(bytes);
     SetOptional(written, bytes);
     return done && bytes == count ? S_OK : Fail(E_FILE_WRITE);
 }

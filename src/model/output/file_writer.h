@@ -3,6 +3,7 @@
 #include "cdformat/block_size.h"
 #include "model/output/write_queue.h"
 #include "runtime/com/hand_counted.h"
+#include "runtime/write_behind.h"
 #include "tessaly/data_source.h"
 
 #include <string>
@@ -100,6 +101,8 @@ private:
     uint64_t m_baseOffset = 0;
     uint32_t m_blockSize = kDataBlockSize;
     bool m_writes = false;
+    /// Follows `m_file` while it is written, and ends before it.
+    WriteBehind m_writeBehind;
     /// Exists in overlapped mode only.
     UniqueHandle m_completion;
     WriteQueue m_queue{[this](ConstByteSpan bytes) {

@@ -7,10 +7,10 @@
 #include "model/sources/wav_header.h"
 #include "runtime/com/hand_counted.h"
 #include "runtime/files.h"
+#include "runtime/win32_file.h"
 
 #include <cstring>
 #include <functional>
-#include <io.h>
 
 namespace tessaly {
 namespace {
@@ -169,19 +169,18 @@ HRESULT CopyBlocks(HRESULT (*write)(ConstByteSpan, Target), Target target, IQVDa
     });
 }
 
-HRESULT WriteNewFile(const char* path, const std::function<HRESULT(std::FILE*)>& write) {
+/// Flushed behind the writes, and at the end; a write that the system took and could not carry out, as
+/// on a full network share, fails only at a flush.
+HRESULT WriteNewFile(const char* path, const std::function<HRESULT(WriteBehind&)>& write) {
     if (!path || !PathFits(std::strlen(path)))
         return Fail(E_FILE_CREATE);
-    Owned<std::FILE*, std::fclose> stream(_wfopen(WidePath(path).c_str(), L"wb"));
-    if (!stream)
+    CXWin32File file;
+    if (FAILED(file.Create(path, FILE_SHARE_READ | FILE_SHARE_WRITE)))
         return Fail(E_FILE_CREATE);
-    // The chunks are far larger than the stream's buffer, which would only cut each in two.
-    std::setvbuf(stream.get(), nullptr, _IONBF, 0);
-    RETURN_IF_FAILED(write(stream.get()));
-    // A write that the system took and could not carry out, as on a full network share, fails only at the
-    // flush.
-    const bool flushed = _commit(_fileno(stream.get())) == 0;
-    return std::fclose(stream.release()) == 0 && flushed ? S_OK : Fail(E_FILE_WRITE);
+    WriteBehind output(file.Handle());
+    RETURN_IF_FAILED(write(output));
+    const HRESULT behind = output.Finish();
+    return SUCCEEDED(file.Commit(E_FILE_WRITE)) && SUCCEEDED(behind) ? S_OK : Fail(E_FILE_WRITE);
 }
 
 } // namespace
@@ -197,10 +196,10 @@ HRESULT WriteWaveFile(const char* path, uint32_t channels, IQVDataSource* source
     RETURN_IF_FAILED(source ? source->GetSize(&size) : E_FILE_OPEN);
     if (size > UINT32_MAX - kWavHeaderSize)
         return Fail(E_INVALIDARG);
-    return WriteNewFile(path, [&](std::FILE* stream) {
-        RETURN_IF_FAILED(FWriteChecked(EncodeWavHeader(channels, static_cast<uint32_t>(size)), stream));
-        return SourcePass(*source, progress).Run(kRawSectorSize, false, [stream](ConstByteSpan samples) {
-            return FWriteChecked(samples, stream);
+    return WriteNewFile(path, [&](WriteBehind& output) {
+        RETURN_IF_FAILED(WriteBehindChecked(EncodeWavHeader(channels, static_cast<uint32_t>(size)), &output));
+        return SourcePass(*source, progress).Run(kRawSectorSize, false, [&output](ConstByteSpan samples) {
+            return WriteBehindChecked(samples, &output);
         });
     });
 }
@@ -209,17 +208,13 @@ HRESULT SaveSourceToFile(const char* path, IQVDataSource* source, const Progress
                          BlockForm form) {
     if (!source)
         return Fail(E_FILE_OPEN);
-    return WriteNewFile(path,
-                        [&](std::FILE* stream) { return CopySourceToCFile(stream, source, progress, form); });
+    return WriteNewFile(
+        path, [&](WriteBehind& output) { return CopySourceToFile(output, source, progress, form); });
 }
 
-HRESULT CopySourceToCFile(std::FILE* stream, IQVDataSource* source, const ProgressRange& progress,
-                          BlockForm form) {
-    return CopyBlocks(FWriteChecked, stream, source, progress, form);
-}
-
-HRESULT CopySourceToFile(HANDLE file, IQVDataSource* source, const ProgressRange& progress, BlockForm form) {
-    return CopyBlocks(WriteFileChecked, file, source, progress, form);
+HRESULT CopySourceToFile(WriteBehind& output, IQVDataSource* source, const ProgressRange& progress,
+                         BlockForm form) {
+    return CopyBlocks(WriteBehindChecked, &output, source, progress, form);
 }
 
 HRESULT CopySourceToStream(IFileWriter* writer, IQVDataSource* source, const ProgressRange& progress,

@@ -12,6 +12,8 @@ struct IFileWriter;
 
 namespace tessaly {
 
+class WriteBehind;
+
 /// The percentages from `base` over `span`. The callback may be null.
 struct ProgressRange {
     IKCDRProgress* callback = nullptr;
@@ -46,9 +48,8 @@ HRESULT WriteWaveFile(const char* path, uint32_t channels, IQVDataSource* source
 HRESULT SaveSourceToFile(const char* path, IQVDataSource* source, const ProgressRange& progress,
                          BlockForm form);
 
-HRESULT CopySourceToCFile(std::FILE* stream, IQVDataSource* source, const ProgressRange& progress,
-                          BlockForm form);
-HRESULT CopySourceToFile(HANDLE file, IQVDataSource* source, const ProgressRange& progress, BlockForm form);
+HRESULT CopySourceToFile(WriteBehind& output, IQVDataSource* source, const ProgressRange& progress,
+                         BlockForm form);
 HRESULT CopySourceToStream(IFileWriter* writer, IQVDataSource* source, const ProgressRange& progress,
                            BlockForm form);
 /// Reads ahead on another thread where the source allows it and is no file.

@@ -89,9 +89,8 @@ TEST_F(SourceCopy, FilesThatRefuseAWriteFailTheCopy) {
     const std::string path = folder.Write("read-only", "x");
     CXWin32File file;
     ASSERT_EQ(file.OpenRead(path), S_OK);
-    EXPECT_EQ(CopySourceToFile(file.Handle(), source.Get(), {}, BlockForm::Own), E_FILE_WRITE);
-    const Owned<std::FILE*, std::fclose> stream(std::fopen(path.c_str(), "rb"));
-    EXPECT_EQ(CopySourceToCFile(stream.get(), source.Get(), {}, BlockForm::Own), E_FILE_WRITE);
+    WriteBehind output(file.Handle());
+    EXPECT_EQ(CopySourceToFile(output, source.Get(), {}, BlockForm::Own), E_FILE_WRITE);
     EXPECT_EQ(WriteWaveFile(path.c_str(), 2, source.Get(), {}), E_FILE_CREATE);
 }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/buffer.h"
 #include "runtime/win32_file.h"
+#include "runtime/write_behind.h"
 #include "support/test_data.h"
 
 namespace tessaly::test {
@@ -102,6 +103,24 @@ TEST(Win32File, ReportsEachOperationsOwnResult) {
     EXPECT_EQ(bytes, Hex("62 63 00 00"));
     EXPECT_EQ(file.Read(bytes), 0u);
     EXPECT_EQ(file.Status(), S_OK);
+}
+
+TEST(WriteBehind, FlushesEachStretchAndReportsAFlushThatFailed) {
+    // As Wine sees it, this device takes every write and fails every flush, as a share that writes behind
+    // may.
+    const TempFolder folder;
+    for (const auto& [path, written, result] :
+         {std::tuple(std::string("Z:\\dev\\null"), WriteBehind::kStretch, E_FILE_WRITE),
+          {"Z:\\dev\\null", WriteBehind::kStretch - 1, S_OK},
+          {folder.Path("file"), 3 * WriteBehind::kStretch, S_OK}}) {
+        CXWin32File file;
+        ASSERT_EQ(file.Create(path), S_OK) << path;
+        WriteBehind output(file.Handle());
+        output.Written(written);
+        output.Written(0);
+        EXPECT_EQ(output.Finish(), result) << path << ", " << written;
+        EXPECT_EQ(output.Finish(), S_OK) << "it follows no file now";
+    }
 }
 
 TEST(Win32File, ReachesLongPaths) {
