@@ -37,8 +37,6 @@ public:
     HRESULT Open(IQVDevice_SeqAccess* agent, Closing closing);
 
     IQVDevice_SeqAccess* Agent() const { return m_agent; }
-    /// The most bytes that the drive moves in one command, and at most `kLargestBlock`.
-    uint32_t TransferLimit() const { return m_transferLimit; }
     /// The blocks of a file whose HDR2 states `blockLength`: as many whole records as that and the drive's
     /// transfer limit both hold, and at least one. The writer cuts its files so and the parser reads them so.
     uint32_t BlockLength(uint32_t blockLength, uint32_t recordLength) const;
@@ -63,6 +61,7 @@ private:
     IQVDevice_SeqAccess* m_agent = nullptr;
     IQVDeviceBase* m_device = nullptr;
     bool m_mustClose = false;
+    /// The most bytes that the drive moves in one command, and at most `kLargestBlock`.
     uint32_t m_transferLimit = kLargestBlock;
     std::vector<uint8_t> m_scratch;
     ByteSpan m_buffer;
