@@ -211,7 +211,8 @@ HRESULT CXDiscManager::CreateTrackSource(int32_t index, Ref<IQVDataSource>& sour
     const DriveRange range{.blockType = track.kind,
                            .trackNumber = static_cast<int32_t>(track.number),
                            .start = static_cast<int32_t>(track.start),
-                           .end = static_cast<int32_t>(track.start + RecordedBlocks(track) - 1)};
+                           .end = static_cast<int32_t>(track.start + RecordedBlocks(track) - 1),
+                           .runOut = RunOutOf(index)};
     const auto create =
         track.IsAudio() ? CreateDriveSource<CXAudioTrackSource> : CreateDriveSource<CXDataTrackSource>;
     return create(m_drive.Get(), range, bytesPerRead, m_options, source);
@@ -219,7 +220,11 @@ HRESULT CXDiscManager::CreateTrackSource(int32_t index, Ref<IQVDataSource>& sour
 
 HRESULT CXDiscManager::CreateRangeSource(Ref<IQVDataSource>& source, uint32_t* bytesPerRead,
                                          int32_t firstBlock, int32_t lastBlock) {
-    const DriveRange range{.blockType = BLOCKTYPE_MODE1, .start = firstBlock, .end = lastBlock};
+    DriveRange range{.blockType = BLOCKTYPE_MODE1, .start = firstBlock, .end = lastBlock};
+    for (int32_t index = 0; index < GetTrackCount(); ++index) {
+        if (Track(index).start + RecordedBlocks(Track(index)) == static_cast<uint32_t>(lastBlock) + 1)
+            range.runOut = RunOutOf(index);
+    }
     return CreateDriveSource<CXDataTrackSource>(m_drive.Get(), range, bytesPerRead, m_options, source);
 }
 

@@ -71,12 +71,14 @@ private:
     void MarkMixedSessions();
     void CheckTrackStart(int32_t index);
     HRESULT MovePause(int32_t index);
-    /// Whether the blocks, read whole, hold nothing for a track of that kind; unreadable ones count as
-    /// silent.
+    /// Whether the blocks, read whole, hold nothing for a track of that kind; an unreadable one may hold
+    /// sound.
     HRESULT IsSilent(int32_t first, uint32_t count, uint32_t kind, bool& silent);
     HRESULT TrimRunOut(int32_t index);
     HRESULT ReadQSubChannel(int32_t lba, QBlock& block);
     bool EndsSession(int32_t index) const;
+    /// The unreadable blocks that may end a source of the track: its run-out, where the parse left it.
+    uint32_t RunOutOf(int32_t index) const;
 
     // copy_routes.cpp
     bool IsPacketWritten() const;
@@ -98,6 +100,10 @@ private:
     uint32_t m_leadOut = 0;
     int32_t m_firstLeadIn = 0;
 
+    /// Decided once, for the pause search and for the drive sources alike.
+    Links m_links = Links::None;
+    /// For each track, what `RunOutOf` tells.
+    std::vector<uint32_t> m_runOuts;
     bool m_qProbed = false;
     /// Null when the drive delivers no Q sub-channel.
     const QReadForm* m_qForm = nullptr;

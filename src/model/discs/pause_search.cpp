@@ -2,6 +2,7 @@
 
 #include "cdformat/sub_channel.h"
 #include "runtime/error.h"
+#include "tessaly/flags.h"
 
 namespace tessaly {
 namespace {
@@ -15,8 +16,6 @@ constexpr size_t kAbsoluteTime = 7;
 
 /// A drive may deliver the frames of nearby blocks, so the pause is looked for among the last few.
 constexpr int32_t kBackScanBlocks = 5;
-/// Two seconds lie between tracks that were recorded apart, and often three between data and audio.
-constexpr uint32_t kUsualGaps[] = {2 * kFramesPerSecond, 3 * kFramesPerSecond};
 
 int32_t BlocksOf(ByteView time) {
     return BcdToBin(time.U8(0)) * kFramesPerMinute + BcdToBin(time.U8(1)) * kFramesPerSecond +
@@ -102,13 +101,20 @@ HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, Pa
     return S_OK;
 }
 
-uint32_t CredibleLength(const Pause& pause, bool trackFollows) {
-    const auto fits = [&pause](uint32_t gap) {
-        return pause.length >= gap && pause.length <= gap + kLinkBlocks;
-    };
-    const bool credible =
-        pause.unreadable <= kLinkBlocks || (trackFollows && std::ranges::any_of(kUsualGaps, fits));
-    return credible ? pause.length : pause.length - pause.unreadable;
+Links LinksOn(uint32_t discInfo, bool recorder) {
+    if (discInfo & (DISCINFO_CDR | DISCINFO_CDRW))
+        return Links::Possible;
+    return (discInfo & DISCINFO_ANY_CD) != 0 && !recorder ? Links::Signed : Links::None;
+}
+
+uint32_t CredibleLength(const Pause& pause, Links links, bool trackFollows) {
+    const uint32_t readable = pause.length - pause.unreadable;
+    if (pause.unreadable == 0 || links == Links::None)
+        return readable;
+    if (readable != 0)
+        return pause.unreadable <= kLinkBlocks ? pause.length : readable;
+    const bool runOut = links == Links::Possible && !trackFollows && pause.unreadable <= kRunOutBlocks;
+    return runOut ? pause.length : 0;
 }
 
 } // namespace tessaly

@@ -13,8 +13,26 @@ namespace tessaly {
 
 /// The most blocks that a search goes back from the end of a track: five seconds.
 inline constexpr int32_t kSearchWindow = 375;
-/// What lies between two recordings on a CD and cannot be read: 2 run-out, 1 link and 4 run-in blocks.
+/// What lies between two recordings on a CD and cannot be read: the 2 run-out blocks that end the written
+/// track, then the link block and 4 run-in blocks that begin the pause after it (Orange Book, part II).
 inline constexpr uint32_t kLinkBlocks = 7;
+/// Those of them that end the written track.
+inline constexpr uint32_t kRunOutBlocks = 2;
+
+/// Where a CD may hold the unreadable links that track-at-once recording leaves. A recorder tells a CD-R
+/// from a pressed CD; a drive that cannot record calls both CD-ROM.
+enum class Links {
+    /// A pressed CD in a recorder, or a DVD: an unreadable block is damage wherever it lies.
+    None,
+    /// A CD-ROM to a drive that cannot record: a link only where its signature is, directly before a pause
+    /// that can be read.
+    Signed,
+    /// A CD-R or CD-RW: also the run-out that ends a session's last track.
+    Possible,
+};
+
+/// `recorder`: the drive records CDs, or does not say that it cannot.
+Links LinksOn(uint32_t discInfo, bool recorder);
 
 /// What a Q frame of ADR 1 tells. Times are in blocks; LBA 0 has the absolute time 150.
 struct QPosition {
@@ -50,8 +68,9 @@ struct Pause {
 /// Measures the pause at the end of the range from `first` to `last`.
 HRESULT FindPauseStart(const QBlockReader& read, int32_t first, int32_t last, Pause& pause);
 
-/// The pause's length, less its unreadable blocks where they are more than a link and do not make up a
-/// usual gap before a further track either. Those are damage, and stay in the track for a copy to report.
-uint32_t CredibleLength(const Pause& pause, bool trackFollows);
+/// The pause's length, less its unreadable blocks where they cannot be a link: those are damage, and stay
+/// in the track for a copy to report. Unreadable blocks that no readable pause follows are no pause, but
+/// where no track follows on a recordable CD, up to 2 are the run-out.
+uint32_t CredibleLength(const Pause& pause, Links links, bool trackFollows);
 
 } // namespace tessaly

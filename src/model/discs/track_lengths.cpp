@@ -42,9 +42,13 @@ HRESULT CXDiscManager::AdjustTrackLength() {
         return S_OK;
     }
     MarkMixedSessions();
+    // Only a drive that says it reads CDs and cannot record them is taken for one that cannot tell.
+    m_links = LinksOn(m_source.discInfo, !m_drive.info->CanReadCDROM() || m_drive.info->CanWriteCDR());
     const bool isOpenSession = m_source.sessionCount < 2 && m_source.Has(DISCINFO_ISSESSIONAPPENDABLE);
+    m_runOuts.assign(m_source.tracks.size(), 0);
     for (int32_t index = 0; index < GetTrackCount(); ++index) {
         const bool inFirstSession = Track(index).session <= 1;
+        const uint32_t length = Track(index).length;
         if (inFirstSession)
             CheckTrackStart(index);
         if (inFirstSession || !EndsSession(index))
@@ -52,8 +56,15 @@ HRESULT CXDiscManager::AdjustTrackLength() {
         // These are copied track-at-once, which adds a run-out of its own.
         if (!inFirstSession || (isOpenSession && !EndsSession(index)))
             RETURN_IF_FAILED(TrimRunOut(index));
+        // A run-out that ends the session and stays in the track is read as zeros.
+        if (m_links == Links::Possible && EndsSession(index) && Track(index).length == length)
+            m_runOuts[static_cast<size_t>(index)] = kRunOutBlocks;
     }
     return S_OK;
+}
+
+uint32_t CXDiscManager::RunOutOf(int32_t index) const {
+    return static_cast<size_t>(index) < m_runOuts.size() ? m_runOuts[static_cast<size_t>(index)] : 0;
 }
 
 bool CXDiscManager::EndsSession(int32_t index) const {
@@ -101,21 +112,34 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
         FindPauseStart([this](int32_t lba, QBlock& block) { return ReadQSubChannel(lba, block); },
                        static_cast<int32_t>(track.start), LastBlockOf(track), found));
     // The pause is kept as measured: a rounded one would take music from the track or give it silence.
-    const uint32_t pause = std::min(CredibleLength(found, !EndsSession(index)),
+    const uint32_t pause = std::min(CredibleLength(found, m_links, !EndsSession(index)),
                                     track.length - std::min(track.length, kShortestTrack));
     if (pause == 0)
         return S_OK;
     // A pregap is recorded as silence, so sound in a pause stays in the track, at its own address. The
-    // blocks of a pause before a track of another kind are of that kind, and could not be read as this one's.
+    // blocks of a pause are of the kind of the track that it leads to; a link before it holds nothing.
+    const uint32_t kind = HasTrack(index + 1) ? Track(index + 1).kind : track.kind;
+    const uint32_t readable = std::min(pause, found.length - found.unreadable);
     bool silent = true;
-    if (!HasTrack(index + 1) || Track(index + 1).kind == track.kind)
-        RETURN_IF_FAILED(
-            IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(pause), pause, track.kind, silent));
-    if (!silent) {
-        LogLine({.lineFeed = false}, "Track[%d]: the pause of %d blocks at its end holds sound, and stays\n",
+    RETURN_IF_FAILED(
+        IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(readable), readable, kind, silent));
+    // Behind a track of another kind the pause could not be read as part of it.
+    const bool sameKind = kind == track.kind;
+    if (!silent && sameKind) {
+        LogLine({.lineFeed = false},
+                "Track[%d]: the pause of %d blocks at its end holds sound or cannot be read, and stays\n",
                 index, pause);
         return S_OK;
     }
+    if (!silent)
+        LogLine({.share = Share::LogTimedError, .source = kLogSource, .line = __LINE__},
+                "Track[%d]: the pause of %d blocks at its end holds sound, which a copy records as silence",
+                index, pause);
+    if (pause > readable)
+        LogLine({.lineFeed = false},
+                "Track[%d]: %d unreadable blocks at its end are taken for the run-out and link of a track "
+                "written track-at-once\n",
+                index, pause - readable);
 
     LogLine({.lineFeed = false}, "Track[%d]: size is adjusted by %d blocks (from %d to %d)\n", index, pause,
             track.length, track.length - pause);
@@ -141,18 +165,13 @@ HRESULT CXDiscManager::IsSilent(int32_t first, uint32_t count, uint32_t kind, bo
     silent = true;
     for (uint32_t done = 0; done < count && silent; done += pieceBlocks) {
         const uint32_t blocks = std::min(pieceBlocks, count - done);
-        const auto lba = first + static_cast<int32_t>(done);
-        if (read(lba, blocks)) {
+        // What cannot be read may hold sound.
+        silent = read(first + static_cast<int32_t>(done), blocks);
+        if (!silent && !IsBlockUnreadable(*m_drive))
+            return Fail(E_READ_FAILED);
+        if (silent) {
             const ByteView sectors = ByteView(m_reply.Span()).Sub(0, size_t{blocks} * kRawSectorSize);
             silent = std::ranges::all_of(sectors.Records(kRawSectorSize), isEmpty);
-            continue;
-        }
-        // The search took blocks that cannot be read for a link, which holds no sound.
-        for (uint32_t block = 0; block < blocks && silent; ++block) {
-            if (read(lba + static_cast<int32_t>(block), 1))
-                silent = isEmpty(m_reply.Span());
-            else if (!IsBlockUnreadable(*m_drive))
-                return Fail(E_READ_FAILED);
         }
     }
     return S_OK;
@@ -160,24 +179,27 @@ HRESULT CXDiscManager::IsSilent(int32_t first, uint32_t count, uint32_t kind, bo
 
 HRESULT CXDiscManager::TrimRunOut(int32_t index) {
     TrackRecord& track = m_source.tracks[static_cast<size_t>(index)];
-    // A longer run of unreadable blocks is damage, and stays in the track for a copy to report.
-    for (uint32_t trimmed = 0; trimmed < track.length && trimmed <= kLinkBlocks; ++trimmed) {
+    uint32_t trimmed = 0;
+    for (; trimmed < std::min(track.length, kRunOutBlocks + 1); ++trimmed) {
         const bool readable = AttemptTwice([&] {
             return m_drive->ReadCD(m_reply.Data(), PrepareReply(kRawSectorSize), kAnySectorType,
                                    LastBlockOf(track, trimmed), 1, kReadWholeSector, 0);
         });
         if (!readable && !IsBlockUnreadable(*m_drive))
             return Fail(E_READ_FAILED);
-        if (!readable || (trimmed < kRunOutBlocks && CouldBeRunOut(m_reply.Span(), track)))
-            continue;
-        if (trimmed != 0)
-            LogLine({.lineFeed = false},
-                    "[Tessaly/CXDiscManager::AdjustTrackLength(...)]: Track [#%d] length (SA=%d, LEN=%d), "
-                    "adjusted to be (SA=%d, LEN=%d)\n",
-                    index, track.start, track.length, track.start, track.length - trimmed);
-        track.length -= trimmed;
-        break;
+        // More than a run-out, or one where the disc can have none, is damage: it stays in the track for a
+        // copy to report.
+        if (!readable && (m_links != Links::Possible || trimmed == kRunOutBlocks))
+            return S_OK;
+        if (readable && (trimmed == kRunOutBlocks || !CouldBeRunOut(m_reply.Span(), track)))
+            break;
     }
+    if (trimmed != 0)
+        LogLine({.lineFeed = false},
+                "[Tessaly/CXDiscManager::AdjustTrackLength(...)]: Track [#%d] length (SA=%d, LEN=%d), "
+                "adjusted to be (SA=%d, LEN=%d)\n",
+                index, track.start, track.length, track.start, track.length - trimmed);
+    track.length -= trimmed;
     return S_OK;
 }
 

@@ -12,9 +12,6 @@ inline constexpr uint8_t kReadWholeSector = 0xF8;
 inline constexpr uint8_t kReadUserData = 0x10;
 inline constexpr uint8_t kAnySectorType = 0;
 
-/// The unreadable blocks that end a track written track-at-once.
-inline constexpr uint32_t kRunOutBlocks = 2;
-
 /// The most bytes that one command can move; 64 KiB for a drive that does not say.
 uint32_t TransferSizeOf(IQVDeviceBase& drive);
 

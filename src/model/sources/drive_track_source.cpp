@@ -39,8 +39,8 @@ HRESULT CXAudioTrackSource::Init(IQVDeviceBase* recorder, const DriveRange& rang
 
     const uint8_t fields = (options & OPENOPTION_USER_DATA) ? kReadUserData : kReadWholeSector;
     const auto reader = MakeRef<CXTrackBufferHandler>();
-    RETURN_IF_FAILED(
-        reader->Init(recorder, range.start, range.end, SectorTypeOf(range.blockType), fields, bytesPerRead));
+    RETURN_IF_FAILED(reader->Init(recorder, range.start, range.end, SectorTypeOf(range.blockType), fields,
+                                  bytesPerRead, range.runOut));
     m_reader = reader;
     undo.Dismiss();
     return S_OK;

@@ -12,6 +12,8 @@ struct DriveRange {
     int32_t start = 0;
     /// The last block.
     int32_t end = 0;
+    /// The unreadable blocks that may end the range, read as zeros: a run-out.
+    uint32_t runOut = 0;
 };
 
 /// One audio track of the disc in a drive.

@@ -1,7 +1,6 @@
 #include "model/sources/track_buffer_handler.h"
 
 #include "cdformat/block_size.h"
-#include "model/discs/pause_search.h"
 #include "runtime/share_log.h"
 
 namespace tessaly {
@@ -30,12 +29,13 @@ uint32_t UserDataSize(SectorType sectorType) {
 } // namespace
 
 HRESULT CXTrackBufferHandler::Init(IQVDeviceBase* recorder, int32_t start, int32_t end, SectorType sectorType,
-                                   uint8_t fields, uint32_t* bytesPerRead) {
+                                   uint8_t fields, uint32_t* bytesPerRead, uint32_t runOutBlocks) {
     if (!recorder || int64_t{end} + 1 < start)
         return Fail(E_INVALIDARG);
     m_recorder = recorder;
     m_start = start;
     m_end = end;
+    m_runOutBlocks = runOutBlocks;
     Rewind();
     RETURN_IF_FAILED(ChooseBlockFormat(sectorType, fields));
 
@@ -59,8 +59,6 @@ HRESULT CXTrackBufferHandler::ChooseBlockFormat(SectorType sectorType, uint8_t f
     RETURN_IF_FAILED(Borrow(m_recorder.Get(), info));
     RETURN_IF_FAILED(info->GetDiscInfo(&discInfo));
     m_readCd = (discInfo & DISCINFO_ANY_CD) != 0;
-    // A track written track-at-once ends in run-out and link blocks; a pressed CD and a DVD have none.
-    m_runOutBlocks = (discInfo & (DISCINFO_CDR | DISCINFO_CDRW)) != 0 ? kLinkBlocks : 0;
 
     // User data has no fixed size unless the sector type is given.
     const bool whole = fields == kReadWholeSector || sectorType == SectorType::Any;

@@ -13,13 +13,13 @@ enum class SectorType : uint8_t { Any, Audio, Mode1, Mode2, Form1, Form2 };
 /// a stream or piece by piece. Once piece reading has begun, the stream answers E_FAIL until `Rewind`.
 ///
 /// An unreadable block fails the read, and reading again tries it again. It reads as zeros instead when
-/// the agent is set to ignore errors, among the first 16 blocks of a DVD, or in a run of at most 7 blocks
-/// that ends the range on a recordable CD: what a track written track-at-once cannot help leaving.
+/// the agent is set to ignore errors, among the first 16 blocks of a DVD, or in a run of at most
+/// `runOutBlocks` that ends the range: the run-out that the disc's parse found the range may end with.
 class CXTrackBufferHandler final : public HandCounted<IKdsStream, IQVDataSource, IXDVDBlockBuffer> {
 public:
     /// `end` is the last block. A DVD is read in 2048-byte blocks whatever `sectorType` and `fields` say.
     HRESULT Init(IQVDeviceBase* recorder, int32_t start, int32_t end, SectorType sectorType, uint8_t fields,
-                 uint32_t* bytesPerRead);
+                 uint32_t* bytesPerRead, uint32_t runOutBlocks = 0);
     /// Back to the first byte of the stream.
     void Rewind();
 

@@ -257,6 +257,61 @@ TEST_F(Copy, ADamagedEndOfATrackIsNeitherPauseNorRunOut) {
     }
 }
 
+TEST_F(Copy, UnreadableMusicIsNeverTakenForAPause) {
+    // Track 2 is 605..1054, the pause of track 3 1055..1204, track 3 1205..1504.
+    const auto disc = [](MediumKind kind) {
+        return sim::MakeCd({.tracks = {Track(SectorFormat::Audio, 455), Track(SectorFormat::Audio, 450, 150),
+                                       Track(SectorFormat::Audio, 300, 150)}},
+                           kind);
+    };
+    const struct {
+        const char* name;
+        MediumKind kind;
+        int32_t first;
+        int32_t count;
+        /// Blocks of a link hold nothing.
+        bool silent;
+        bool copied;
+    } cases[] = {
+        {"before a pause on a pressed CD", MediumKind::CdRom, 1053, 2, false, false},
+        {"a link before a pause", MediumKind::CdR, 1048, 7, true, true},
+        {"more than a link", MediumKind::CdR, 1047, 8, true, false},
+        {"two seconds before a pause", MediumKind::CdR, 905, 150, false, false},
+        {"inside a pause", MediumKind::CdR, 1100, 1, true, false},
+        {"at a track's start", MediumKind::CdR, 605, 2, true, false},
+        {"at the disc's end", MediumKind::CdR, 1500, 5, true, false},
+        {"at the end of a pressed CD", MediumKind::CdRom, 1503, 2, true, false},
+    };
+    const TempFolder folder;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        sim::Medium original = disc(row.kind);
+        for (int32_t block = row.first; block < row.first + row.count; ++block) {
+            if (row.silent)
+                original.StoreSector(block, SectorFormat::Audio, Bytes(2352));
+            original.unreadable.insert(block);
+        }
+        const Rig source(library, original);
+        const Rig target(library, BlankLike(original));
+        const Manager manager(library, source);
+        const HRESULT expected = row.copied ? S_OK : E_READ_FAILED;
+        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), expected);
+        EXPECT_EQ(
+            manager.basic->CopyTracksToFiles(folder.Path("%d").c_str(), nullptr, 0, nullptr, nullptr, 0, 0),
+            expected);
+        ASSERT_EQ(manager.CopyTo(target), expected);
+        if (row.copied) {
+            // A link's blocks join the pause behind it; every index 1 stays where it was.
+            sim::Medium whole = original;
+            whole.unreadable.clear();
+            const sim::Medium& copy = target.drive->Disc();
+            EXPECT_TRUE(SameBytes(copy.RawSectors(0, 1505), whole.RawSectors(0, 1505)));
+            EXPECT_EQ(copy.tracks.at(2).start, original.tracks.at(2).start);
+        }
+        EXPECT_TRUE(target.IsIdle());
+    }
+}
+
 TEST_F(Copy, ReadsADvdOnceForSeveralDrivesAndTellsTheOutcomeOfEach) {
     const Rig source(library, Dvd(), WithTransferSize(32 * 1024));
     const Rig minus(library, sim::BlankDisc(MediumKind::DvdR));

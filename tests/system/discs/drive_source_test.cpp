@@ -79,10 +79,12 @@ TEST_F(DriveSource, GivesUserDataWhenAskedTo) {
 
 TEST_F(DriveSource, ToleratesUnreadableBlocksOnlyWhereItMay) {
     enum class Disc { Pressed, Recordable, Dvd };
-    const auto blocks = [](int32_t first, int32_t last) {
+    constexpr int32_t kDiscEnd = -1;
+    /// Counted back from the range's last block.
+    const auto last = [](int32_t count) {
         std::set<int32_t> run;
-        for (int32_t block = first; block <= last; ++block)
-            run.insert(block);
+        for (int32_t back = 0; back < count; ++back)
+            run.insert(back);
         return run;
     };
     const struct {
@@ -93,20 +95,21 @@ TEST_F(DriveSource, ToleratesUnreadableBlocksOnlyWhereItMay) {
         bool ignoreErrors;
         HRESULT result;
     } cases[] = {
-        {"in the middle", Disc::Pressed, 99, {40}, false, E_READ_FAILED},
-        {"when told to", Disc::Pressed, 99, {40, 41, 90}, true, S_OK},
-        {"a pressed CD has no run-out", Disc::Pressed, 99, {98, 99}, false, E_READ_FAILED},
-        {"a run-out and a link", Disc::Recordable, 99, blocks(93, 99), false, S_OK},
-        {"a run-out in two pieces", Disc::Recordable, 81, {80, 81}, false, S_OK},
-        {"more than a link", Disc::Recordable, 99, blocks(92, 99), false, E_READ_FAILED},
+        {"in the middle", Disc::Pressed, 99, {59}, false, E_READ_FAILED},
+        {"when told to", Disc::Pressed, 99, {59, 58, 9}, true, S_OK},
+        {"a pressed CD has no run-out", Disc::Pressed, kDiscEnd, last(2), false, E_READ_FAILED},
+        {"the run-out that ends a session", Disc::Recordable, kDiscEnd, last(2), false, S_OK},
+        {"more than a run-out", Disc::Recordable, kDiscEnd, last(3), false, E_READ_FAILED},
+        {"a link is no run-out", Disc::Recordable, kDiscEnd, last(7), false, E_READ_FAILED},
+        {"nor the end of a range inside a track", Disc::Recordable, 99, last(2), false, E_READ_FAILED},
         // Each within the last piece of a large transfer size.
-        {"four seconds", Disc::Recordable, 889, blocks(590, 889), false, E_READ_FAILED},
-        {"a second and more", Disc::Recordable, 887, blocks(788, 887), false, E_READ_FAILED},
-        {"near the end", Disc::Recordable, 99, {97}, false, E_READ_FAILED},
-        {"a CD's first blocks", Disc::Recordable, 99, {10}, false, E_READ_FAILED},
-        {"a DVD's system area", Disc::Dvd, 99, {10}, false, S_OK},
-        {"behind it", Disc::Dvd, 99, {17}, false, E_READ_FAILED},
-        {"a DVD's end", Disc::Dvd, 99, {98, 99}, false, E_READ_FAILED},
+        {"four seconds", Disc::Recordable, 889, last(300), false, E_READ_FAILED},
+        {"a second and more", Disc::Recordable, 887, last(100), false, E_READ_FAILED},
+        {"near the end", Disc::Recordable, kDiscEnd, {2}, false, E_READ_FAILED},
+        {"a CD's first blocks", Disc::Recordable, 99, {89}, false, E_READ_FAILED},
+        {"a DVD's system area", Disc::Dvd, 99, {89}, false, S_OK},
+        {"behind it", Disc::Dvd, 99, {82}, false, E_READ_FAILED},
+        {"a DVD's end", Disc::Dvd, kDiscEnd, last(2), false, E_READ_FAILED},
     };
     for (const uint32_t transfer : {64u << 10, 256u << 10, 1u << 20}) {
         for (const auto& row : cases) {
@@ -116,14 +119,18 @@ TEST_F(DriveSource, ToleratesUnreadableBlocksOnlyWhereItMay) {
             const Rig rig(library, original, WithTransferSize(transfer));
             const Manager manager(library, rig);
             sim::Medium& disc = rig.drive->Disc();
-            Bytes expected = disc.UserData(0, row.last + 1);
+            const sim::RecordedTrack& final = disc.tracks.back();
+            const int32_t lastBlock = row.last == kDiscEnd ? final.start + final.length - 1 : row.last;
+            Bytes expected = disc.UserData(0, lastBlock + 1);
             const int32_t size = row.disc == Disc::Dvd ? 2048 : 2352;
-            for (const int32_t block : row.unreadable)
-                std::fill_n(expected.begin() + block * size, size, 0);
-            disc.unreadable = row.unreadable;
+            disc.unreadable.clear();
+            for (const int32_t back : row.unreadable) {
+                std::fill_n(expected.begin() + (lastBlock - back) * size, size, 0);
+                disc.unreadable.insert(lastBlock - back);
+            }
             rig.Agent<IKCDRDiscSourceErrorReport2>()->SetErrorReportFlag(row.ignoreErrors);
 
-            const SourcePtr source = Range(manager, 0, row.last);
+            const SourcePtr source = Range(manager, 0, lastBlock);
             ASSERT_EQ(ReadToEnd(*source, bytes), row.result) << row.name << " at " << transfer;
             if (row.result == S_OK)
                 EXPECT_TRUE(SameBytes(bytes, expected)) << row.name << " at " << transfer;

@@ -77,6 +77,7 @@ TEST_F(Parse, CorrectsTheLengthsOfTheTableOfContents) {
         const char* name;
         std::vector<sim::CdTrack> tracks;
         std::vector<TrackRow> expected;
+        MediumKind kind = MediumKind::CdRom;
     } cases[] = {
         {"a pause is kept as measured",
          {Track(kAudio, 400), Track(kAudio, 300, 80), Track(kAudio, 300, 155), Track(kAudio, 300, 224)},
@@ -87,7 +88,11 @@ TEST_F(Parse, CorrectsTheLengthsOfTheTableOfContents) {
         {"a track keeps four seconds",
          {Track(kAudio, 250), Track(kAudio, 300, 150)},
          {{0, 300, 0, 0, 1}, {400, 300, 100, 0, 1}}},
-        {"the last track loses just its run-out", {AtOnce(Track(kMode1, 400))}, {{0, 400, 0, 2, 1}}},
+        {"the last track loses just its run-out",
+         {AtOnce(Track(kMode1, 400))},
+         {{0, 400, 0, 2, 1}},
+         MediumKind::CdR},
+        {"which a pressed CD cannot have", {AtOnce(Track(kMode1, 400))}, {{0, 402, 0, 2, 1}}},
         {"a later session loses two empty blocks",
          {Track(kAudio, 300), blankEnd},
          {{0, 300, 0, 0, 1}, {11700, 348, 0, 2, 2}}},
@@ -99,7 +104,7 @@ TEST_F(Parse, CorrectsTheLengthsOfTheTableOfContents) {
          {{0, 300, 0, 4, 1}, {450, 300, 150, 5, 1}}},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(TracksOf(sim::MakeCd({.tracks = row.tracks})), row.expected) << row.name;
+        EXPECT_EQ(TracksOf(sim::MakeCd({.tracks = row.tracks}, row.kind)), row.expected) << row.name;
     EXPECT_EQ(TracksOf(TwoSessionCd()), kTwoSessionTracks);
 
     for (const SectorFormat first : {kAudio, kMode1}) {

@@ -125,7 +125,7 @@ TEST(QFrame, IsAPauseOnlyAtIndexZeroOfAPosition) {
 }
 
 /// A track of one letter a block: m music, p pause, c a code in place of a position, x unreadable.
-uint32_t PauseOf(const std::string& blocks, bool trackFollows = true) {
+uint32_t PauseOf(const std::string& blocks, Links links = Links::Possible, bool trackFollows = true) {
     constexpr int32_t kStart = 1000;
     size_t reads = 0;
     const auto read = [&](int32_t lba, QBlock& block) {
@@ -137,7 +137,7 @@ uint32_t PauseOf(const std::string& blocks, bool trackFollows = true) {
     };
     Pause pause;
     EXPECT_EQ(FindPauseStart(read, kStart, kStart + static_cast<int32_t>(blocks.size()) - 1, pause), S_OK);
-    return CredibleLength(pause, trackFollows);
+    return CredibleLength(pause, links, trackFollows);
 }
 
 std::string Blocks(size_t count, char kind) {
@@ -151,25 +151,40 @@ TEST(PauseSearch, FindsEveryLengthExactlyUpToItsWindow) {
     EXPECT_EQ(PauseOf("ppp"), 3u);
     EXPECT_EQ(PauseOf(Blocks(500, 'm') + Blocks(150, 'p') + "mm"), 150u) << "a drive whose frames run ahead";
     EXPECT_EQ(PauseOf(Blocks(500, 'm') + "xx" + Blocks(150, 'p')), 152u);
-    EXPECT_EQ(PauseOf(Blocks(500, 'm') + "cxx"), 2u);
+    EXPECT_EQ(PauseOf(Blocks(500, 'm') + "cxx", Links::Possible, false), 2u);
     EXPECT_EQ(PauseOf(Blocks(900, 'x')), 0u);
     EXPECT_EQ(PauseOf(Blocks(900, 'c')), 0u);
 }
 
-TEST(PauseSearch, TakesUnreadableBlocksOnlyForALinkOrAUsualGap) {
+TEST(PauseSearch, TakesUnreadableBlocksOnlyForALinkOrARunOut) {
+    using enum Links;
     const struct {
         size_t unreadable;
         size_t pause;
+        Links links;
         bool trackFollows;
         uint32_t expected;
     } cases[] = {
-        {7, 0, false, 7},    {8, 0, false, 0},      {152, 0, false, 0},   {152, 0, true, 152},
-        {227, 0, true, 227}, {100, 0, true, 0},     {300, 0, true, 0},    {7, 300, true, 307},
-        {8, 150, true, 150}, {150, 150, true, 150}, {40, 110, true, 150},
+        // Before a pause that can be read: the run-out, link and run-in of track-at-once.
+        {7, 300, Possible, true, 307},
+        {5, 150, Signed, true, 155},
+        {2, 150, None, true, 150},
+        {8, 150, Possible, true, 150},
+        {40, 110, Possible, true, 110},
+        {150, 150, Possible, true, 150},
+        // With no pause behind them: only the run-out that ends a session on a recordable CD.
+        {2, 0, Possible, false, 2},
+        {3, 0, Possible, false, 0},
+        {7, 0, Possible, false, 0},
+        {2, 0, Signed, false, 0},
+        {2, 0, None, false, 0},
+        {2, 0, Possible, true, 0},
+        {152, 0, Possible, true, 0},
+        {227, 0, Signed, true, 0},
     };
     for (const auto& row : cases) {
         const std::string blocks = Blocks(500, 'm') + Blocks(row.unreadable, 'x') + Blocks(row.pause, 'p');
-        EXPECT_EQ(PauseOf(blocks, row.trackFollows), row.expected) << "row " << &row - cases;
+        EXPECT_EQ(PauseOf(blocks, row.links, row.trackFollows), row.expected) << "row " << &row - cases;
     }
 }
 
