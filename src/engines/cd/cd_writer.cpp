@@ -70,8 +70,31 @@ HRESULT CdWriter::WriteAndFinish() {
     if (m_transferSize < kRawSectorSize + kSubChannelSize)
         return Fail(E_BLOCK_SIZE);
     RETURN_IF_FAILED(m_drive.action->CheckAndEnableCache());
+    RETURN_IF_FAILED(RequireRoom());
     RETURN_IF_FAILED(Write());
     return _FinishDevice();
+}
+
+HRESULT CdWriter::RequireRoom() const {
+    DriveReader reader;
+    NextTrack next;
+    RETURN_IF_FAILED(reader.Attach(*m_drive));
+    const std::optional<DiscInformation> disc = reader.ReadDiscInformation();
+    // Where the drive tells neither, the procedure finds out for itself.
+    if (!disc || !disc->leadOutTime || FAILED(FindNextTrack(m_drive, m_burn.flags, next)))
+        return S_OK;
+    // Pregaps that the layout is still to give count as none, so that no session that fits is refused. On
+    // a blank disc the first one lies before block 0.
+    int64_t end = next.lba;
+    for (IQVTrack* track : m_tracks) {
+        TrackReader blocks;
+        RETURN_IF_FAILED(blocks.Open(*track));
+        const bool beforeZero = IsDiscEmpty() && track == m_tracks.front();
+        end += static_cast<int64_t>(blocks.BlockCount()) + (beforeZero ? 0 : track->GetPregap());
+    }
+    const Msf lastLeadOut = *disc->leadOutTime;
+    const int32_t last = MsfToLba(lastLeadOut.minute, lastLeadOut.second, lastLeadOut.frame, true);
+    return end > last ? Fail(E_DISC_SPACE) : S_OK;
 }
 
 HRESULT CdWriter::_FinishDevice() const {

@@ -104,6 +104,8 @@ private:
     HRESULT ListTracks();
     HRESULT RunWithDrive();
     HRESULT WriteAndFinish();
+    /// E_DISC_SPACE when the session, with its pregaps, would end past the disc's last possible lead-out.
+    HRESULT RequireRoom() const;
     HRESULT _FinishDevice() const;
     void Settle(HRESULT result) const;
 

@@ -96,6 +96,34 @@ TEST(CdRefusal, AUsedDiscIsNeverWrittenFromItsStart) {
     }
 }
 
+TEST(CdRefusal, ASessionPastTheLastPossibleLeadOutIsNeverStarted) {
+    // The lead-out may begin at the last block at the latest: 300 blocks, a pause and 300 more.
+    for (const Medium& disc : {sim::BlankDisc(CdR), UsedDisc(Closure::Appendable)}) {
+        for (const Mode mode : kMainModes) {
+            for (const int32_t room : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << NameOf(mode) << " room " << room);
+                Medium small = disc;
+                const int32_t start = small.IsBlank() ? 0 : small.tracks.back().End() + 11'250 + 150;
+                small.capacity = start + 600 + 400'000 - room;
+                CdBench bench(mode, small);
+                bench.AddSource(BLOCKTYPE_AUDIO, 300);
+                bench.AddSource(BLOCKTYPE_AUDIO, 300);
+                bench.Track(1).SetPregap(400'000);
+                if (room == 0) {
+                    if (small.IsBlank()) {
+                        EXPECT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+                    }
+                    continue;
+                }
+                EXPECT_EQ(bench.Burn(), E_DISC_SPACE);
+                EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+                EXPECT_TRUE(bench.Disc() == small);
+                EXPECT_TRUE(bench.IsHandedBack());
+            }
+        }
+    }
+}
+
 TEST(CdFailure, ASourceThatFailsOrEndsEarlyFailsTheBurn) {
     for (const Mode mode : kMainModes) {
         for (const HRESULT atBreak : {E_READ_FAILED, S_OK}) {
