@@ -115,6 +115,11 @@ HRESULT CXDiscManagerBase::SelectTracks(const CopyJob& job, std::vector<int32_t>
 }
 
 HRESULT CXDiscManagerBase::CreateCopySource(int32_t index, Ref<IQVDataSource>& source) {
+    if (HasTrack(index) && Track(index).pregapHoldsMore) {
+        LogLine({.share = Share::LogTimedError, .source = ".\\CXDiscManager", .line = __LINE__},
+                "!! Track[%d]: its pause holds what a copy would record as silence", index);
+        return Fail(E_READ_FAILED);
+    }
     uint32_t bytesPerRead = m_transferSize;
     return CreateTrackSource(index, source, &bytesPerRead);
 }

@@ -123,7 +123,7 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
     bool silent = true;
     RETURN_IF_FAILED(
         IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(readable), readable, kind, silent));
-    // Behind a track of another kind the pause could not be read as part of it.
+    // Behind a track of another kind it could not be read as part of that track.
     const bool sameKind = kind == track.kind;
     if (!silent && sameKind) {
         LogLine({.lineFeed = false},
@@ -131,10 +131,14 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
                 index, pause);
         return S_OK;
     }
+    // There it is the next track's pregap all the same, which no copy can record as read.
     if (!silent)
-        LogLine({.share = Share::LogTimedError, .source = kLogSource, .line = __LINE__},
-                "Track[%d]: the pause of %d blocks at its end holds sound, which a copy records as silence",
-                index, pause);
+        LogLine(
+            {.share = Share::LogTimedError, .source = kLogSource, .line = __LINE__},
+            "Track[%d]: the pause of %d blocks at its end holds sound or cannot be read, and cannot be copied",
+            index, pause);
+    if (HasTrack(index + 1))
+        m_source.tracks[static_cast<size_t>(index) + 1].pregapHoldsMore = !silent;
     if (pause > readable)
         LogLine({.lineFeed = false},
                 "Track[%d]: %d unreadable blocks at its end are taken for the run-out and link of a track "

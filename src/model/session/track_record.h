@@ -27,6 +27,8 @@ struct TrackRecord {
     uint32_t lastRecorded = kNoAddress;
     /// Not terminated; all zero when the track has none.
     std::array<char, 12> isrc{};
+    /// Its pregap holds sound, or a block that cannot be read, which a copy would record as silence.
+    bool pregapHoldsMore = false;
 
     bool IsAudio() const { return (control & CONTROL_DATA) == 0; }
 };

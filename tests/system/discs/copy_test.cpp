@@ -312,6 +312,33 @@ TEST_F(Copy, UnreadableMusicIsNeverTakenForAPause) {
     }
 }
 
+TEST_F(Copy, APauseWithSoundBehindDataIsNeverCopiedAsSilence) {
+    const TempFolder folder;
+    for (const bool loud : {false, true}) {
+        sim::Medium original =
+            sim::MakeCd({.tracks = {Track(SectorFormat::Mode1, 400), Track(SectorFormat::Audio, 300, 150)}});
+        if (loud)
+            original.StoreSector(470, SectorFormat::Audio, Noise(2352));
+        const Rig source(library, original);
+        const Rig target(library, BlankLike(original));
+        const Manager manager(library, source);
+        const HRESULT expected = loud ? E_READ_FAILED : S_OK;
+        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), expected);
+        EXPECT_EQ(
+            manager.basic->CopyTracksToFiles(folder.Path("%d").c_str(), nullptr, 0, nullptr, nullptr, 0, 0),
+            expected);
+        ASSERT_EQ(manager.CopyTo(target), expected);
+        if (!loud) {
+            EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
+        }
+        EXPECT_EQ(target.drive->Count(Opcode::Write10) == 0, loud);
+        // A host that reads the track itself gets it from its index 1, as always.
+        Bytes bytes;
+        EXPECT_EQ(ReadToEnd(*manager.Source(1), bytes), S_OK);
+        EXPECT_TRUE(SameBytes(bytes, original.TrackData(2)));
+    }
+}
+
 TEST_F(Copy, ReadsADvdOnceForSeveralDrivesAndTellsTheOutcomeOfEach) {
     const Rig source(library, Dvd(), WithTransferSize(32 * 1024));
     const Rig minus(library, sim::BlankDisc(MediumKind::DvdR));
