@@ -34,6 +34,13 @@ bool CouldBeRunOut(ByteView sector, const TrackRecord& track) {
     return HoldsNothing(sector, track.kind);
 }
 
+/// A drive that says it reads CDs and cannot record them may call a CD-R a CD-ROM. One that does not say
+/// is taken for a recorder, which tells a CD-R by its profile and ATIP.
+bool CannotRecordCds(const Drive& drive) {
+    return SUCCEEDED(drive.client->RefreshDeviceInfo(0, 0)) && drive.info->CanReadCDROM() &&
+           !drive.info->CanWriteCDR();
+}
+
 } // namespace
 
 HRESULT CXDiscManager::AdjustTrackLength() {
@@ -42,8 +49,7 @@ HRESULT CXDiscManager::AdjustTrackLength() {
         return S_OK;
     }
     MarkMixedSessions();
-    // Only a drive that says it reads CDs and cannot record them is taken for one that cannot tell.
-    m_links = LinksOn(m_source.discInfo, !m_drive.info->CanReadCDROM() || m_drive.info->CanWriteCDR());
+    m_links = LinksOn(m_source.discInfo, !CannotRecordCds(m_drive));
     const bool isOpenSession = m_source.sessionCount < 2 && m_source.Has(DISCINFO_ISSESSIONAPPENDABLE);
     m_runOuts.assign(m_source.tracks.size(), 0);
     for (int32_t index = 0; index < GetTrackCount(); ++index) {

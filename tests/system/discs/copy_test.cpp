@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Copy : public testing::Test {
 protected:
     Library library;
+    Bytes bytes;
 };
 
 TEST_F(Copy, FilesComeBackFromTheCopyOfTheirImage) {
@@ -312,6 +313,55 @@ TEST_F(Copy, UnreadableMusicIsNeverTakenForAPause) {
     }
 }
 
+/// Says in its capabilities page that it records nothing, as a drive that only reads.
+void CannotRecord(sim::Recorder& drive) {
+    constexpr uint8_t kCapabilitiesPage = 0x2A;
+    constexpr size_t kHeaderSize = 8;
+    constexpr size_t kWritableMedia = 3;
+    drive.SetTamper([](const host::Command& command, host::Reply& reply) {
+        const std::span<uint8_t> data = command.data.first(reply.transferred);
+        if (Opcode{command.cdb[0]} != Opcode::ModeSense10 || data.size() < kHeaderSize)
+            return;
+        const size_t page = kHeaderSize + sim::GetNumber(data, 6, 2);
+        if (page + kWritableMedia < data.size() && (data[page] & 0x3F) == kCapabilitiesPage)
+            data[page + kWritableMedia] = 0;
+    });
+}
+
+TEST_F(Copy, ACdRForADriveThatCannotRecordIsSparedOnlyTheLinksBeforeAPause) {
+    // The drive calls the disc CD-ROM. Its links: 2 blocks of run-out, then a link block and 4 of run-in.
+    sim::Medium original = sim::MakeCd(
+        {.tracks = {AtOnce(Track(SectorFormat::Audio, 400)), AtOnce(Track(SectorFormat::Audio, 300, 150))}});
+    const sim::RecordedTrack& second = original.tracks[1];
+    for (int32_t block = second.start - second.pregap - 2; block < second.start - second.pregap + 5;
+         ++block) {
+        original.StoreSector(block, SectorFormat::Audio, Bytes(2352));
+        original.unreadable.insert(block);
+    }
+    const TempFolder folder;
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a drive that only reads" : "a recorder");
+        const Rig source(library, original);
+        if (reader)
+            CannotRecord(*source.drive);
+        const Rig target(library, BlankLike(original));
+        const Manager manager(library, source);
+        const HRESULT expected = reader ? S_OK : E_READ_FAILED;
+        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), expected);
+        ASSERT_EQ(manager.CopyTo(target), expected);
+        if (reader) {
+            sim::Medium whole = original;
+            whole.unreadable.clear();
+            const sim::Medium& copy = target.drive->Disc();
+            EXPECT_TRUE(SameBytes(copy.RawSectors(0, 850), whole.RawSectors(0, 850)));
+            EXPECT_EQ(copy.tracks.at(1).start, second.start);
+            // Behind the last track, what cannot be read is no link.
+            source.drive->Disc().unreadable = {second.start + second.length - 1};
+            EXPECT_EQ(ReadToEnd(*manager.Source(1), bytes), E_READ_FAILED);
+        }
+    }
+}
+
 TEST_F(Copy, APauseWithSoundBehindDataIsNeverCopiedAsSilence) {
     const TempFolder folder;
     for (const bool loud : {false, true}) {
@@ -333,7 +383,6 @@ TEST_F(Copy, APauseWithSoundBehindDataIsNeverCopiedAsSilence) {
         }
         EXPECT_EQ(target.drive->Count(Opcode::Write10) == 0, loud);
         // A host that reads the track itself gets it from its index 1, as always.
-        Bytes bytes;
         EXPECT_EQ(ReadToEnd(*manager.Source(1), bytes), S_OK);
         EXPECT_TRUE(SameBytes(bytes, original.TrackData(2)));
     }
