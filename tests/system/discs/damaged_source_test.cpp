@@ -122,5 +122,22 @@ TEST(OutsizedImage, IsRefusedBeforeItIsCopied) {
         EXPECT_EQ(open(pregap, length).first, E_IMAGE_INVALID) << pregap << " " << length;
 }
 
+TEST(OutsizedImage, IsNotCopiedToACdThatCannotHoldIt) {
+    const Library library;
+    const TempFolder folder;
+    // Within 100 minutes, and beyond the 80 of the target.
+    IxbFile image{
+        .tracks = {{.length = 300}, {.start = 400'300, .length = 300, .number = 2, .pregap = 400'000}},
+        .data = Noise(600 * 2352)};
+    const Manager manager(library);
+    Require(manager.Get<IQVDiscManager3>()->OpenImageFile(folder.Write("image.ixb", image.Build()).c_str(), 0,
+                                                          0));
+    const Rig target(library, sim::BlankDisc(MediumKind::CdR));
+    EXPECT_EQ(manager.CopyTo(target), E_DISC_SPACE);
+    EXPECT_EQ(target.drive->Count(sim::Opcode::Write10), 0u);
+    EXPECT_TRUE(target.drive->Disc().IsBlank());
+    EXPECT_TRUE(target.IsIdle());
+}
+
 } // namespace
 } // namespace tessaly::test
