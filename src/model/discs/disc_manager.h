@@ -71,9 +71,9 @@ private:
     void MarkMixedSessions();
     void CheckTrackStart(int32_t index);
     HRESULT MovePause(int32_t index);
-    /// Whether the blocks, read whole, hold nothing for a track of that kind; an unreadable one may hold
+    /// Whether the blocks, read whole, hold nothing for a track of either kind; an unreadable one may hold
     /// sound.
-    HRESULT IsSilent(int32_t first, uint32_t count, uint32_t kind, bool& silent);
+    HRESULT IsSilent(int32_t first, uint32_t count, std::array<uint32_t, 2> kinds, bool& silent);
     HRESULT TrimRunOut(int32_t index);
     HRESULT ReadQSubChannel(int32_t lba, QBlock& block);
     bool EndsSession(int32_t index) const;

@@ -123,12 +123,13 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
     if (pause == 0)
         return S_OK;
     // A pregap is recorded as silence, so sound in a pause stays in the track, at its own address. The
-    // blocks of a pause are of the kind of the track that it leads to; a link before it holds nothing.
+    // blocks of a pause are of the kind of the track that it leads to, or at a change of kind may be of the
+    // one before; a link before it holds nothing.
     const uint32_t kind = HasTrack(index + 1) ? Track(index + 1).kind : track.kind;
     const uint32_t readable = std::min(pause, found.length - found.unreadable);
     bool silent = true;
-    RETURN_IF_FAILED(
-        IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(readable), readable, kind, silent));
+    RETURN_IF_FAILED(IsSilent(LastBlockOf(track) + 1 - static_cast<int32_t>(readable), readable,
+                              {kind, track.kind}, silent));
     // Behind a track of another kind it could not be read as part of that track.
     const bool sameKind = kind == track.kind;
     if (!silent && sameKind) {
@@ -163,14 +164,16 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
     return S_OK;
 }
 
-HRESULT CXDiscManager::IsSilent(int32_t first, uint32_t count, uint32_t kind, bool& silent) {
+HRESULT CXDiscManager::IsSilent(int32_t first, uint32_t count, std::array<uint32_t, 2> kinds, bool& silent) {
     const auto read = [this](int32_t lba, uint32_t blocks) {
         return AttemptTwice([&] {
             return m_drive->ReadCD(m_reply.Data(), PrepareReply(blocks * kRawSectorSize), kAnySectorType, lba,
                                    blocks, kReadWholeSector, 0);
         });
     };
-    const auto isEmpty = [kind](ByteView sector) { return HoldsNothing(sector, kind); };
+    const auto isEmpty = [kinds](ByteView sector) {
+        return std::ranges::any_of(kinds, [sector](uint32_t kind) { return HoldsNothing(sector, kind); });
+    };
     const uint32_t pieceBlocks = std::max(PrepareReply(m_reply.Size()) / kRawSectorSize, 1u);
     silent = true;
     for (uint32_t done = 0; done < count && silent; done += pieceBlocks) {

@@ -363,25 +363,34 @@ TEST_F(Copy, ACdRForADriveThatCannotRecordIsSparedOnlyTheLinksBeforeAPause) {
 }
 
 TEST_F(Copy, APauseWithSoundBehindDataIsNeverCopiedAsSilence) {
+    enum class Pause { Silent, EmptyData, Loud };
     const TempFolder folder;
-    for (const bool loud : {false, true}) {
+    for (const Pause pause : {Pause::Silent, Pause::EmptyData, Pause::Loud}) {
+        SCOPED_TRACE(static_cast<int>(pause));
         sim::Medium original =
             sim::MakeCd({.tracks = {Track(SectorFormat::Mode1, 400), Track(SectorFormat::Audio, 300, 150)}});
-        if (loud)
+        // Some discs keep the mode of the data track in the pause behind it.
+        for (int32_t block = 400; pause == Pause::EmptyData && block < 550; ++block)
+            original.StoreSector(block, SectorFormat::Mode1, Bytes(2048));
+        if (pause == Pause::Loud)
             original.StoreSector(470, SectorFormat::Audio, Noise(2352));
         const Rig source(library, original);
         const Rig target(library, BlankLike(original));
         const Manager manager(library, source);
-        const HRESULT expected = loud ? E_READ_FAILED : S_OK;
+        const HRESULT expected = pause == Pause::Loud ? E_READ_FAILED : S_OK;
         EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), expected);
         EXPECT_EQ(
             manager.basic->CopyTracksToFiles(folder.Path("%d").c_str(), nullptr, 0, nullptr, nullptr, 0, 0),
             expected);
         ASSERT_EQ(manager.CopyTo(target), expected);
-        if (!loud) {
+        if (pause == Pause::Silent) {
             EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
         }
-        EXPECT_EQ(target.drive->Count(Opcode::Write10) == 0, loud);
+        if (pause == Pause::EmptyData) {
+            EXPECT_EQ(target.drive->Disc().tracks.at(1).start, 550);
+            EXPECT_TRUE(SameBytes(target.drive->Disc().TrackData(2), original.TrackData(2)));
+        }
+        EXPECT_EQ(target.drive->Count(Opcode::Write10) == 0, pause == Pause::Loud);
         // A host that reads the track itself gets it from its index 1, as always.
         EXPECT_EQ(ReadToEnd(*manager.Source(1), bytes), S_OK);
         EXPECT_TRUE(SameBytes(bytes, original.TrackData(2)));
