@@ -178,13 +178,18 @@ HRESULT CXDiscManager::IsSilent(int32_t first, uint32_t count, std::array<uint32
     silent = true;
     for (uint32_t done = 0; done < count && silent; done += pieceBlocks) {
         const uint32_t blocks = std::min(pieceBlocks, count - done);
-        // What cannot be read may hold sound.
-        silent = read(first + static_cast<int32_t>(done), blocks);
-        if (!silent && !IsBlockUnreadable(*m_drive))
-            return Fail(E_READ_FAILED);
-        if (silent) {
+        const auto lba = first + static_cast<int32_t>(done);
+        if (read(lba, blocks)) {
             const ByteView sectors = ByteView(m_reply.Span()).Sub(0, size_t{blocks} * kRawSectorSize);
             silent = std::ranges::all_of(sectors.Records(kRawSectorSize), isEmpty);
+            continue;
+        }
+        // A drive may refuse a piece for one of its blocks. What cannot be read may hold sound.
+        for (uint32_t block = 0; block < blocks && silent; ++block) {
+            const bool readable = read(lba + static_cast<int32_t>(block), 1);
+            if (!readable && !IsBlockUnreadable(*m_drive))
+                return Fail(E_READ_FAILED);
+            silent = readable && isEmpty(m_reply.Span());
         }
     }
     return S_OK;
@@ -207,6 +212,9 @@ HRESULT CXDiscManager::TrimRunOut(int32_t index) {
         if (readable && (trimmed == kRunOutBlocks || !CouldBeRunOut(m_reply.Span(), track)))
             break;
     }
+    // A track is never trimmed away.
+    if (trimmed == track.length)
+        return S_OK;
     if (trimmed != 0)
         LogLine({.lineFeed = false},
                 "[Tessaly/CXDiscManager::AdjustTrackLength(...)]: Track [#%d] length (SA=%d, LEN=%d), "
