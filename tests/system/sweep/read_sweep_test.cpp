@@ -1,6 +1,7 @@
 // Makes runs of blocks of a source disc unreadable, wherever a drive may fail them, and reads the disc by
 // every route. Each read must fail, or give every block of music and data as the disc holds it.
 
+#include "support/callbacks.h"
 #include "support/image_files.h"
 #include "support/wav_file.h"
 #include "system/discs/source_discs.h"
@@ -30,6 +31,9 @@ struct Source {
     const char* name;
     Medium (*make)();
     std::vector<Spot> spots;
+    /// Whether a block of zeros in place of one that cannot be read is the same in every form, so that the
+    /// host's asking for zeros can be judged too.
+    bool zerosJudged = false;
 };
 
 Medium Unreadable(Medium disc, int32_t first, int32_t count) {
@@ -79,7 +83,8 @@ const Source kSources[] = {
       {Place::TrackEnd, 1},
       {Place::SilentPause, 1},
       {Place::LoudPause, 2},
-      {Place::DiscEnd}}},
+      {Place::DiscEnd}},
+     true},
     {"LinkedCdR",
      LinkedCdR,
      {{Place::TrackStart, 0},
@@ -91,7 +96,7 @@ const Source kSources[] = {
       {Place::SilentPause, 1},
       {Place::SessionEnd, 1},
       {Place::DiscEnd}}},
-    {"Dvd", Dvd, {{Place::TrackStart, 0}, {Place::TrackEnd, 0}, {Place::DiscEnd}}},
+    {"Dvd", Dvd, {{Place::TrackStart, 0}, {Place::TrackEnd, 0}, {Place::DiscEnd}}, true},
 };
 
 /// The first block of the run.
@@ -150,10 +155,15 @@ testing::AssertionResult Begins(const Bytes& read, const Bytes& expected) {
 /// Whether the image ends with the tracks, in order, each of which may be followed by blocks of zeros.
 testing::AssertionResult EndsWithTracks(const Bytes& image, const std::vector<Bytes>& tracks) {
     constexpr size_t kBlock = 2352;
+    const auto isZero = [](uint8_t byte) { return byte == 0; };
     size_t end = image.size();
     for (auto track = tracks.rbegin(); track != tracks.rend(); ++track) {
-        while (end >= kBlock && std::ranges::all_of(std::span(image).subspan(end - kBlock, kBlock),
-                                                    [](uint8_t byte) { return byte == 0; }))
+        const auto endsHere = [&] {
+            return end >= track->size() &&
+                   std::ranges::equal(std::span(image).subspan(end - track->size(), track->size()), *track);
+        };
+        while (!endsHere() && end >= kBlock &&
+               std::ranges::all_of(std::span(image).subspan(end - kBlock, kBlock), isZero))
             end -= kBlock;
         if (end < track->size())
             return testing::AssertionFailure() << "the image is too short for its tracks";
@@ -175,21 +185,38 @@ protected:
 
     void Judge(const std::string& run, const char* route, HRESULT result,
                const testing::AssertionResult& held) {
-        m_failures += FAILED(result) ? 1 : 0;
+        ++(FAILED(result) ? m_failed : m_succeeded);
         if (SUCCEEDED(result) && !held)
             m_report += run + ", " + route + ": S_OK, but " + held.message() + "\n";
     }
 
-    void ReadEveryRoute(const std::string& run, const Medium& original, const Medium& readable) {
+    /// With `zeros`, the host asks for zeros in place of what cannot be read, and each must be logged.
+    void ReadEveryRoute(const std::string& run, const Medium& original, const Medium& readable, bool zeros) {
         const Rig source(library, original);
         const Rig target(library, sim::BlankDisc(original.IsCd() ? MediumKind::CdR : MediumKind::DvdR));
+        source.Agent<IKCDRDiscSourceErrorReport2>()->SetErrorReportFlag(zeros);
+        SinkRecord log;
+        const auto mechanism = library.Create<IQVLogMechanism>(CLSID_IQVShareLog);
+        Require(mechanism->AttachSink(&log, 0));
+        const size_t succeeded = m_succeeded;
         {
             const Manager manager(library);
             if (SUCCEEDED(manager.Get<IQVDiscManager3>()->OpenDisc(source.agent, 0, 0)))
                 ReadEveryRoute(run, manager, target, readable);
         }
+        mechanism->AttachSink(nullptr, 0);
         if (!target.IsIdle() || !source.IsIdle())
             m_report += run + ": a drive is not handed back\n";
+        Medium whole = original;
+        whole.unreadable.clear();
+        for (const int32_t block :
+             zeros&& m_succeeded > succeeded ? original.unreadable : std::set<int32_t>()) {
+            const std::string line = "Ignore read error: LBA=" + std::to_string(block) + ",";
+            const Bytes held = whole.UserData(block, 1);
+            const bool lost = std::ranges::any_of(held, [](uint8_t byte) { return byte != 0; });
+            if (lost && log.Text().find(line) == std::string::npos)
+                m_report += run + ": block " + std::to_string(block) + " became zeros without a log line\n";
+        }
     }
 
     void ReadEveryRoute(const std::string& run, const Manager& manager, const Rig& target,
@@ -203,6 +230,8 @@ protected:
 
         const HRESULT filed = manager.basic->CopyTracksToFiles(
             folder.Path("track%d").c_str(), nullptr, 0, nullptr, nullptr, 0, IMAGEOPTION_OWN_BLOCK_FORMAT);
+        if (FAILED(filed))
+            Judge(run, "track files", filed, testing::AssertionSuccess());
         for (size_t index = 0; SUCCEEDED(filed) && index < readable.tracks.size(); ++index) {
             const RecordedTrack& track = readable.tracks[index];
             const Bytes file = LoadFile(folder.Path("track" + std::to_string(index)));
@@ -247,7 +276,8 @@ protected:
     TempFolder folder;
     Watchdog watchdog;
     std::string m_report;
-    size_t m_failures = 0;
+    size_t m_failed = 0;
+    size_t m_succeeded = 0;
 };
 
 TEST_P(ReadSweep, FailsOrKeepsEveryBlock) {
@@ -256,9 +286,9 @@ TEST_P(ReadSweep, FailsOrKeepsEveryBlock) {
     readable.unreadable.clear();
     readable = AsCopied(std::move(readable));
     watchdog.Watch("as it is");
-    ReadEveryRoute("as it is", original, readable);
+    ReadEveryRoute("as it is", original, readable, false);
     ASSERT_TRUE(m_report.empty()) << m_report;
-    ASSERT_EQ(m_failures, 0u) << "a disc that can be read whole";
+    ASSERT_EQ(m_failed, 0u) << "a disc that can be read whole";
     for (const Spot& spot : GetParam().spots) {
         for (const int32_t run : kRuns) {
             const int32_t first = FirstOf(original, spot, run);
@@ -271,7 +301,14 @@ TEST_P(ReadSweep, FailsOrKeepsEveryBlock) {
                 damaged.StoreSector(block, SectorFormat::Mode1, Bytes(2048));
                 expected.StoreSector(block, SectorFormat::Mode1, Bytes(2048));
             }
-            ReadEveryRoute(name, damaged, AsCopied(std::move(expected)));
+            if (GetParam().zerosJudged) {
+                Medium zeroed = expected;
+                for (const int32_t block : damaged.unreadable)
+                    zeroed.StoreSector(block, original.IsCd() ? SectorFormat::Audio : SectorFormat::Mode1,
+                                       Bytes(original.IsCd() ? 2352 : 2048));
+                ReadEveryRoute(name + ", zeros asked for", damaged, AsCopied(std::move(zeroed)), true);
+            }
+            ReadEveryRoute(name, damaged, AsCopied(std::move(expected)), false);
         }
     }
     EXPECT_TRUE(m_report.empty()) << m_report;
