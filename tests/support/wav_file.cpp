@@ -10,9 +10,13 @@ Bytes RiffChunk(std::string_view identifier, std::span<const uint8_t> content) {
     return chunk;
 }
 
-Bytes MakeWav(std::span<const uint8_t> samples, const Bytes& before, const Bytes& after) {
+Bytes CdAudioFormat() {
     // PCM, two channels, 44,100 Hz, 176,400 bytes a second, 4 bytes a frame, 16 bits.
-    const Bytes format = Hex("0100 0200 44AC0000 10B10200 0400 1000");
+    return Hex("0100 0200 44AC0000 10B10200 0400 1000");
+}
+
+Bytes MakeWav(std::span<const uint8_t> samples, const Bytes& before, const Bytes& after,
+              const Bytes& format) {
     Bytes form = {'W', 'A', 'V', 'E'};
     for (const Bytes& chunk : {RiffChunk("fmt ", format), before, RiffChunk("data", samples), after})
         form.insert(form.end(), chunk.begin(), chunk.end());

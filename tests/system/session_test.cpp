@@ -82,14 +82,47 @@ TEST(BurnData, AnAudioTrackTakesOnlyTheSamplesOfACd) {
         EXPECT_EQ(track->GetDataSource(&source), E_INVALIDARG) << row.name;
     }
 
-    const std::string path = folder.Write("cd.wav", MakeWav(Noise(4 * 2352)));
-    Require(track->SetSourceFile(path.c_str(), BLOCKTYPE_AUDIO, SUBCHANNEL_NONE));
-    IQVDataSource* source = nullptr;
-    Require(track->GetDataSource(&source));
-    IQVAudioAttrInfo* format = As<IQVAudioAttrInfo>(source);
-    EXPECT_EQ(std::tuple(format->GetAudioFormat(), format->GetSampleRate(), format->GetChannels(),
-                         format->GetBitsPerSample(), format->GetSampleCount()),
-              std::tuple(1u, 44100u, 2u, 16u, 4u * 588));
+    // WAVE_FORMAT_EXTENSIBLE: the plain fields, the extension's length, its valid bits and channel
+    // mask, then the sub-format's identifier.
+    const std::string cd = "FEFF 0200 44AC0000 10B10200 0400 1000";
+    const std::string extensible = cd + "1600 1000 03000000";
+    const std::string pcm = "01000000 0000 1000 800000AA00389B71";
+    const Bytes samples = Noise(4 * 2352);
+    const struct {
+        const char* name;
+        std::string format;
+        HRESULT result;
+    } forms[] = {
+        {"plain", "0100 0200 44AC0000 10B10200 0400 1000", S_OK},
+        {"extensible PCM", extensible + pcm, S_OK},
+        {"extensible PCM with more bytes", extensible + pcm + "0000", S_OK},
+        {"extensible float", extensible + "03000000 0000 1000 800000AA00389B71", E_INVALIDARG},
+        {"extensible with 12 valid bits", cd + "1600 0C00 03000000" + pcm, E_INVALIDARG},
+        {"extensible without its extension", cd + "0000", E_INVALIDARG},
+        {"extensible cut short", extensible + pcm.substr(0, pcm.size() - 2), E_INVALIDARG},
+        {"extensible mono", "FEFF 0100 44AC0000 88580100 0200 1000 1600 1000 04000000" + pcm, E_INVALIDARG},
+    };
+    for (const auto& form : forms) {
+        const std::string path = folder.Write("form.wav", MakeWav(samples, {}, {}, Hex(form.format)));
+        EXPECT_EQ(track->SetSourceFile(path.c_str(), BLOCKTYPE_AUDIO, SUBCHANNEL_NONE), form.result)
+            << form.name;
+        IQVDataSource* source = nullptr;
+        if (FAILED(form.result) || FAILED(track->GetDataSource(&source)))
+            continue;
+        IQVAudioAttrInfo* attributes = As<IQVAudioAttrInfo>(source);
+        EXPECT_EQ(std::tuple(attributes->GetAudioFormat(), attributes->GetSampleRate(),
+                             attributes->GetChannels(), attributes->GetBitsPerSample(),
+                             attributes->GetSampleCount()),
+                  std::tuple(1u, 44100u, 2u, 16u, 4u * 588))
+            << form.name;
+        // The samples start behind the longer format chunk.
+        IQVReadBlock* reader = As<IQVReadBlock>(track);
+        Bytes block(2352);
+        Require(reader->Open());
+        Require(reader->ReadBlock(READFORM_RAW, SUBCHANNEL_NONE, 0, 1, block.data(), nullptr, nullptr));
+        Require(reader->Close());
+        EXPECT_TRUE(SameBytes(block, std::span(samples).first(2352))) << form.name;
+    }
 }
 
 TEST(BurnData, ATrackRefusesBlocksOfNoKnownType) {

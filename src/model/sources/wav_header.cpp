@@ -2,6 +2,7 @@
 
 #include "runtime/error.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tessaly {
@@ -16,8 +17,15 @@ constexpr size_t kSampleRateOffset = 4;
 constexpr size_t kByteRateOffset = 8;
 constexpr size_t kFrameSizeOffset = 12;
 constexpr size_t kBitsPerSampleOffset = 14;
+constexpr size_t kExtensibleFormatSize = 40;
+constexpr size_t kValidBitsOffset = 18;
+constexpr size_t kSubFormatOffset = 24;
 
 constexpr uint32_t kPcm = 1;
+constexpr uint32_t kExtensible = 0xFFFE;
+// The PCM sub-format {00000001-0000-0010-8000-00AA00389B71}, as the fmt chunk stores it.
+constexpr std::array<uint8_t, 16> kPcmSubFormat = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                   0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 constexpr uint32_t kCdSampleRate = 44100;
 constexpr uint32_t kCdChannels = 2;
 constexpr uint32_t kCdBitsPerSample = 16;
@@ -49,6 +57,19 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// An extensible format is PCM when its extension is whole, names the PCM sub-format and fills
+// every bit of each sample; any other stays extensible, which no CD records.
+HRESULT ReadExtension(FileWindow& file, uint64_t offset, uint32_t length, WavHeader& header) {
+    if (length < kExtensibleFormatSize)
+        return S_OK;
+    ByteView format;
+    RETURN_IF_FAILED(file.View(offset, kExtensibleFormatSize, format));
+    const ConstByteSpan subFormat = format.Sub(kSubFormatOffset, kPcmSubFormat.size()).Span();
+    if (std::ranges::equal(subFormat, kPcmSubFormat) && format.Le16(kValidBitsOffset) == header.bitsPerSample)
+        header.format = kPcm;
+    return S_OK;
+}
+
 HRESULT ReadFormat(FileWindow& file, uint64_t offset, uint32_t length, WavHeader& header) {
     if (length < kFormatSize)
         return Fail(E_INVALIDARG);
@@ -58,7 +79,7 @@ HRESULT ReadFormat(FileWindow& file, uint64_t offset, uint32_t length, WavHeader
     header.channels = format.Le16(kChannelsOffset);
     header.sampleRate = format.Le32(kSampleRateOffset);
     header.bitsPerSample = format.Le16(kBitsPerSampleOffset);
-    return S_OK;
+    return header.format == kExtensible ? ReadExtension(file, offset, length, header) : S_OK;
 }
 
 // RIFF pads a chunk of odd length with a zero, but not every writer does. No identifier starts

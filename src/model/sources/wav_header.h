@@ -9,7 +9,7 @@
 namespace tessaly {
 
 struct WavHeader {
-    /// The format tag; 1 is PCM.
+    /// The format tag; 1 is PCM, also for an extensible format whose every bit is PCM.
     uint32_t format = 1;
     uint32_t sampleRate = 0;
     /// Sample frames: one sample of every channel.
