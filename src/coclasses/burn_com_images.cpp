@@ -1,14 +1,19 @@
 #include "coclasses/burn_com.h"
 
+#include "cdformat/msf.h"
 #include "model/images/file_set.h"
 #include "model/images/image_file_manager.h"
 #include "model/images/image_formats.h"
 #include "model/output/checked_io.h"
 #include "model/output/source_copy.h"
+#include "model/session/cue_sheet.h"
+#include "model/session/track.h"
 #include "runtime/files.h"
 #include "runtime/share_log.h"
 #include "runtime/win32_file.h"
 #include "tessaly/disc_manager.h"
+
+#include <objbase.h>
 
 #include <cstring>
 
@@ -37,6 +42,17 @@ public:
     HRESULT Write(const char* path, IKCDRProgress* progress, uint32_t options) {
         const bool withHeader = (options & IMAGEOPTION_NO_HEADER) == 0;
         RETURN_IF_FAILED(ListTracks());
+        // The layout gives the tracks the pregaps of a burn; the session keeps the host's.
+        std::vector<uint32_t> pregaps;
+        std::ranges::transform(m_tracks, std::back_inserter(pregaps), &IQVTrack::GetPregap);
+        const ScopeExit restorePregaps([&] {
+            for (size_t index = 0; index < m_tracks.size(); ++index)
+                m_tracks[index]->SetPregap(pregaps[index]);
+        });
+        if (withHeader)
+            RETURN_IF_FAILED(LayOut());
+        for (size_t index = 0; index < m_tracks.size(); ++index)
+            RETURN_IF_FAILED(AddTrack(index, withHeader));
         if (withHeader)
             RETURN_IF_FAILED(DescribeDisc());
         CXWin32File file;
@@ -49,9 +65,10 @@ public:
         const bool ownForm = !withHeader && (options & IMAGEOPTION_OWN_BLOCK_FORMAT) != 0;
         ProgressShares shares(progress, m_totalBlocks);
         for (size_t index = 0; index < m_sources.size(); ++index) {
-            RETURN_IF_FAILED(CopySourceToFile(output, m_sources[index],
-                                              shares.Next(m_record.tracks[index].length),
+            const ProgressRange share = shares.Next(m_record.tracks[index].length);
+            RETURN_IF_FAILED(CopySourceToFile(output, m_sources[index], share,
                                               ownForm ? BlockForm::Own : BlockForm::Sector));
+            RETURN_IF_FAILED(WritePostGap(output, m_postGaps[index]));
         }
         const HRESULT behind = output.Finish();
         return SUCCEEDED(file.Commit(E_FILE_WRITE)) && SUCCEEDED(behind) ? S_OK : Fail(E_FILE_WRITE);
@@ -59,30 +76,54 @@ public:
 
 private:
     HRESULT ListTracks() {
-        RETURN_IF_FAILED(m_session.GetTrackCount(&m_record.trackCount));
-        for (uint32_t index = 0; index < m_record.trackCount; ++index) {
-            IQVTrack* track = nullptr;
-            RETURN_IF_FAILED(Required(m_session.GetTrack(static_cast<int32_t>(index), &track), track));
-            RETURN_IF_FAILED(AddTrack(*track));
-        }
+        uint32_t count = 0;
+        RETURN_IF_FAILED(m_session.GetTrackCount(&count));
+        m_record.trackCount = count;
+        m_tracks.resize(count);
+        for (int32_t index = 0; IQVTrack * &track : m_tracks)
+            RETURN_IF_FAILED(Required(m_session.GetTrack(index++, &track), track));
         return S_OK;
     }
 
-    HRESULT AddTrack(IQVTrack& track) {
+    /// Where a burn of the session at once, on a blank disc, puts each track and its pregap.
+    HRESULT LayOut() {
+        IQVTrackMgr2* cueSheets = nullptr;
+        if (m_tracks.empty() || !(cueSheets = Borrow<IQVTrackMgr2>(&m_session)))
+            return S_OK;
+        CueSheetEntry* entries = nullptr;
+        RETURN_IF_FAILED(cueSheets->GetCueSheetEx(static_cast<uint32_t>(-kPregapFrames), 0, &entries, nullptr,
+                                                  kCueUserData, FALSE, 0));
+        CoTaskMemFree(entries);
+        return S_OK;
+    }
+
+    /// The post-gap that a burn adds at a change of kind lies, as on a copied disc, in its track.
+    static HRESULT WritePostGap(WriteBehind& output, uint32_t blocks) {
+        const std::vector<uint8_t> zeros(kRawSectorSize);
+        for (uint32_t block = 0; block < blocks; ++block)
+            RETURN_IF_FAILED(WriteBehindChecked(zeros, &output));
+        return S_OK;
+    }
+
+    HRESULT AddTrack(size_t index, bool withPostGap) {
+        IQVTrack& track = *m_tracks[index];
         IQVDataSource* source = nullptr;
         RETURN_IF_FAILED(Required(track.GetDataSource(&source), source));
         uint64_t size = 0;
         RETURN_IF_FAILED(source->GetSize(&size));
         const uint32_t blockSize = source->GetBlockSize();
-        if (blockSize == 0 || size / blockSize >= UINT32_MAX)
+        if (blockSize == 0 || size / blockSize >= UINT32_MAX - kPregapFrames)
             return Fail(E_BLOCK_SIZE);
 
+        const bool hasNext = index + 1 < m_tracks.size();
+        m_postGaps.push_back(withPostGap && hasNext ? PostGapBlocks(track, *m_tracks[index + 1]) : 0);
         m_sources.push_back(source);
         TrackRecord record{.control = track.GetControlNibble(),
                            .kind = track.GetBlockType(),
                            .dataMode = static_cast<uint8_t>(track.GetBlockType()),
                            .start = track.GetStartAddress(),
-                           .length = static_cast<uint32_t>(DivideRoundingUp(size, blockSize)),
+                           .length =
+                               static_cast<uint32_t>(DivideRoundingUp(size, blockSize)) + m_postGaps.back(),
                            .session = 1,
                            .number = static_cast<uint32_t>(m_sources.size()),
                            .pregap = track.GetPregap()};
@@ -138,7 +179,9 @@ private:
     IQVTrackMgr& m_session;
     IQVTrackMgr3* m_texts = nullptr;
     SourceRecord m_record;
+    std::vector<IQVTrack*> m_tracks;
     std::vector<IQVDataSource*> m_sources;
+    std::vector<uint32_t> m_postGaps;
     uint64_t m_totalBlocks = 0;
 };
 

@@ -34,12 +34,53 @@ TEST_F(ImageBurn, ASessionImageGivesTheSessionsDisc) {
     const Rig rig(library, sim::BlankDisc(MediumKind::CdR));
     ASSERT_EQ(Burn(path, rig), S_OK) << rig.drive->Refusals();
     const sim::Medium& disc = rig.drive->Disc();
-    EXPECT_TRUE(SameBytes(disc.TrackData(1), data));
+    EXPECT_TRUE(SameBytes(disc.TrackData(1), Joined({data, Bytes(150 * 2048)})));
     EXPECT_TRUE(SameBytes(disc.TrackData(2), audio));
-    EXPECT_EQ(disc.tracks[1].start, 500);
+    // Behind the data track's post-gap.
+    EXPECT_EQ(disc.tracks[1].start, 650);
     EXPECT_EQ(disc.tracks[1].isrc + disc.mcn, "USABC24000014006381333931");
     EXPECT_EQ(disc.CdText(0) + disc.CdText(2), "AlbumSong");
     EXPECT_TRUE(disc.finalized);
+}
+
+TEST_F(ImageBurn, AnImageIsLaidOutAsTheBurnOfItsSession) {
+    session->SetMCN("4006381333931");
+    AddTrack(BLOCKTYPE_MODE1, Noise(300 * 2048));
+    AddTrack(BLOCKTYPE_AUDIO, Noise(310 * 2352, 2));
+    AddTrack(BLOCKTYPE_MODE1, Noise(320 * 2048, 3));
+    As<IQVSessionParameter>(session)->SetMultiSessionMode(MS_FINAL);
+    // An image is burnt at once, so a burn track by track, which ends each track in run-out blocks, is
+    // no match for it.
+    for (const uint8_t method : {WRITEMETHOD_DAO, WRITEMETHOD_RAW}) {
+        As<IQVSessionParameter>(session)->SetWriteMethod(method);
+        ASSERT_EQ(WriteSession(), S_OK);
+        // As after a burn, the host's tracks keep the pregaps that it gave them.
+        for (int32_t index = 0; index < 3; ++index) {
+            IQVTrack* track = nullptr;
+            Require(session->GetTrack(index, &track));
+            EXPECT_EQ(track->GetPregap(), 0u) << int{method} << " track " << index + 1;
+        }
+        const Rig original(library, sim::BlankDisc(MediumKind::CdR));
+        ASSERT_EQ(As<XOVIBurnFactory>(factory)->Burn(session, original.agent, nullptr, 0, 0), S_OK)
+            << int{method} << original.drive->Refusals();
+        const Rig copied(library, sim::BlankDisc(MediumKind::CdR));
+        ASSERT_EQ(Burn(path, copied), S_OK) << int{method} << copied.drive->Refusals();
+
+        const sim::Medium& expected = original.drive->Disc();
+        const sim::Medium& disc = copied.drive->Disc();
+        ASSERT_EQ(disc.tracks.size(), 3) << int{method};
+        for (size_t index = 0; index < 3; ++index) {
+            const sim::RecordedTrack& track = disc.tracks[index];
+            const sim::RecordedTrack& burnt = expected.tracks[index];
+            EXPECT_EQ(std::tuple(track.start, track.pregap, track.length + track.padding + track.runOut),
+                      std::tuple(burnt.start, burnt.pregap, burnt.length + burnt.padding + burnt.runOut))
+                << int{method} << " track " << index + 1;
+            EXPECT_TRUE(SameBytes(disc.RawSectors(track.start, burnt.length - 150 * (index == 0)),
+                                  expected.RawSectors(track.start, burnt.length - 150 * (index == 0))))
+                << int{method} << " track " << index + 1;
+        }
+        EXPECT_EQ(disc.sessions, expected.sessions) << int{method};
+    }
 }
 
 TEST_F(ImageBurn, EveryKindOfCookedTrackSurvivesItsImage) {

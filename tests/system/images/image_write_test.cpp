@@ -34,9 +34,11 @@ TEST_F(SessionImage, HasTheDocumentedLayoutWhateverBlockFormIsAskedFor) {
         .layerBreak = 0xFFFFFFFF,
         .languages = {8},
         .items = {{{0, 0, 0x80}, Hex("41 42 00")}, {{0, 2, 0x81}, Hex("43 00")}},
-        .tracks = {{.control = 6, .kind = 2, .dataMode = 2, .start = 7, .length = 10},
-                   {.control = 3, .length = 90, .number = 2, .pregap = 150, .isrc = "USABC2400001"}},
-        .data = sectors};
+        // Laid out as a burn does: the data track ends in the post-gap at its change of kind.
+        .tracks =
+            {{.control = 6, .kind = 2, .dataMode = 2, .length = 160, .pregap = 150},
+             {.control = 3, .start = 310, .length = 90, .number = 2, .pregap = 150, .isrc = "USABC2400001"}},
+        .data = Joined({InSectors(data, 2048, 16), Bytes(150 * 2352), audio})};
 
     ASSERT_EQ(WriteSession(0, BURNPARAM_OPENSESSION), S_OK);
     EXPECT_TRUE(SameBytes(LoadFile(path), expected.Build()));
@@ -44,7 +46,7 @@ TEST_F(SessionImage, HasTheDocumentedLayoutWhateverBlockFormIsAskedFor) {
               Hex("4F565844495343494D414745 02000000 01000000 34303036333831333333393331 00024800 00000000"
                   "02000000 30090000 FFFFFFFF 00000000"));
     EXPECT_THAT(progress.Stages(), ElementsAre(5938));
-    EXPECT_THAT(progress.Percents(), ElementsAre(0, 10, 32, 55, 77));
+    EXPECT_THAT(progress.Percents(), ElementsAre(0, 64, 73, 82, 91));
 
     ASSERT_EQ(WriteSession(IMAGEOPTION_OWN_BLOCK_FORMAT, BURNPARAM_OPENSESSION), S_OK);
     EXPECT_TRUE(SameBytes(LoadFile(path), expected.Build()));
@@ -65,7 +67,7 @@ TEST_F(SessionImage, ExtractsToWhatWentInEvenWhenItReplacesASet) {
     ASSERT_EQ(As<IQVAudioCDManager>(Open(path))
                   ->CopyTracksToFiles(folder.Path("out%d").c_str(), nullptr, 0, nullptr, nullptr, 0, 1),
               S_OK);
-    EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out0")), Joined({data, Bytes(1048)})));
+    EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out0")), Joined({data, Bytes(1048 + 150 * 2048)})));
     EXPECT_TRUE(SameBytes(LoadFile(folder.Path("out1")), MakeWav(audio)));
 }
 
