@@ -34,14 +34,13 @@ HRESULT CXTrackManager::GetTrack(int32_t index, IQVTrack** track) {
 }
 
 uint32_t CXTrackManager::DefaultPregap(size_t index, bool firstOnly) const {
-    if (index > 0 && SectorModeOf(*m_tracks[index]) != SectorModeOf(*m_tracks[index - 1]))
+    // Every session, whatever its number, begins with a pregap of at least 2 seconds (ECMA-130).
+    if (index == 0)
+        return std::max<uint32_t>(m_pregapLength, kPregapFrames);
+    if (SectorModeOf(*m_tracks[index]) != SectorModeOf(*m_tracks[index - 1]))
         return kModeChangePregap;
     const bool isData = (m_tracks[index]->GetControlNibble() & CONTROL_DATA) != 0;
-    const bool wantsGap = isData ? index == 0 && (firstOnly || m_sessionNumber <= 1)
-                                 : m_pregapLength > 0 && (index == 0 || !firstOnly);
-    if (!wantsGap)
-        return 0;
-    return m_pregapLength > 0 ? m_pregapLength : kPregapFrames;
+    return isData || firstOnly ? 0 : m_pregapLength;
 }
 
 HRESULT CXTrackManager::LayoutTracks(uint32_t startLba, bool firstOnly, int32_t gaps) {
@@ -53,8 +52,10 @@ HRESULT CXTrackManager::LayoutTracks(uint32_t startLba, bool firstOnly, int32_t 
         RETURN_IF_FAILED(track.GetDataSource(nullptr));
         uint64_t blocks = 0;
         RETURN_IF_FAILED(track.GetBlockCount(&blocks));
-        if (track.PregapBlocks() == 0)
-            track.SetPregap(gaps > 0 ? DefaultPregap(index, firstOnly) : 0);
+        uint32_t pregap = track.PregapBlocks();
+        if (gaps > 0 && (pregap == 0 || index == 0))
+            pregap = std::max(pregap, DefaultPregap(index, firstOnly));
+        track.SetPregap(pregap);
         address += track.PregapBlocks();
         track.Place(address);
         address += static_cast<uint32_t>(blocks);

@@ -50,12 +50,18 @@ TEST(CdRefusal, NeedsASessionWithTracksAndADriveThatIsFree) {
     bench.rig.Agent<IQVDeviceBase5>()->Ex_ClearDeviceBusyState();
 }
 
-TEST(CdRefusal, RawWritingChecksWhatTheDriveCannot) {
-    CdBench bench(Mode::Raw);
-    bench.AddSource(BLOCKTYPE_AUDIO, 300);
-    bench.Track(0).SetPregap(75);
-    EXPECT_EQ(bench.Burn(), E_FAIL);
-    EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+TEST(CdRefusal, AFirstPregapShorterThanTwoSecondsIsLengthened) {
+    for (const Mode mode : kMainModes) {
+        SCOPED_TRACE(NameOf(mode));
+        CdBench bench(mode);
+        bench.AddSource(BLOCKTYPE_AUDIO, 300);
+        bench.Track(0).SetPregap(75);
+        ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
+        EXPECT_EQ(std::tuple(bench.Disc().tracks.at(0).start, bench.Disc().tracks.at(0).pregap),
+                  std::tuple(0, 150));
+        EXPECT_TRUE(bench.HoldsSession());
+        EXPECT_EQ(bench.Track(0).GetPregap(), 75u);
+    }
 }
 
 TEST(CdRefusal, Mode0SectorsCannotHoldData) {

@@ -4,12 +4,15 @@ namespace tessaly::test {
 namespace {
 
 TEST(CdSessions, AFurtherSessionGoesOnWithTheTrackNumbersAndHasNoText) {
-    for (const bool atIndex1 : {false, true}) {
+    for (const auto& [atIndex1, numbered] : {std::pair(false, false), {true, false}, {false, true}}) {
         for (const Mode mode : kMainModes) {
-            SCOPED_TRACE(testing::Message()
-                         << NameOf(mode) << (atIndex1 ? ", next writable at index 1" : ""));
+            SCOPED_TRACE(testing::Message() << NameOf(mode) << (atIndex1 ? ", next writable at index 1" : "")
+                                            << (numbered ? ", numbered 2" : ""));
             const Medium before = UsedDisc(Closure::Appendable);
             CdBench bench(mode, before, {.atOnceNextWritableAtIndex1 = atIndex1});
+            // As a copy numbers its later sessions.
+            if (numbered)
+                As<IQVTrackMgr4>(bench.session)->SetSessionNumber(2);
             bench.AddFile(BLOCKTYPE_MODE1, 310);
             bench.AddFile(BLOCKTYPE_MODE1, 311);
             bench.AddTitles({"Too late"});

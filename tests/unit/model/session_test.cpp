@@ -22,10 +22,10 @@ TEST(SessionLayout, GivesPregapsByKindPlaceAndSettings) {
     } cases[] = {
         {.types = {kAudio, kAudio, kAudio}, .starts = {150, 310, 470}},
         {.types = {kAudio, kAudio, kAudio}, .starts = {0, 10, 27}, .gaps = 0, .lastOwnPregap = 7},
-        {.types = {kAudio, kAudio}, .starts = {0, 10}, .pregapLength = 0},
-        {.types = {kAudio, kAudio}, .starts = {20, 50}, .pregapLength = 20, .lastOwnPregap = 0xFFFFFFFF},
+        {.types = {kAudio, kAudio}, .starts = {150, 160}, .pregapLength = 0},
+        {.types = {kAudio, kAudio}, .starts = {150, 180}, .pregapLength = 20, .lastOwnPregap = 0xFFFFFFFF},
         {.types = {kData, kData}, .starts = {150, 160}, .pregapLength = 0},
-        {.types = {kData}, .starts = {0}, .sessionNumber = 2},
+        {.types = {kData}, .starts = {150}, .sessionNumber = 2},
         {.types = {kData, kAudio, kAudio}, .starts = {150, 535, 695}},
         {.types = {kAudio, kData, kData}, .starts = {150, 385, 395}},
     };
