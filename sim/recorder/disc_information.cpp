@@ -107,10 +107,12 @@ TrackSpace SpaceOf(const Drive& drive, const RecordedTrack& track) {
     if (!IsAppendable(medium))
         return space;
     // Where the host itself writes the first pregap, the next writable address is the pregap's.
-    const bool atOnce = drive.Parameters().writeType >= WriteType::SessionAtOnce &&
-                        !medium.HasOpenSession() && !drive.options.atOnceNextWritableAtIndex1;
-    space.nextWritable = track.NextWritable() - (atOnce ? track.pregap : 0);
+    const bool atOnce = drive.Parameters().writeType >= WriteType::SessionAtOnce && !medium.HasOpenSession();
     space.free = end - track.NextWritable();
+    if (atOnce && drive.options.atOnceNextWritableWithheld)
+        return space;
+    space.nextWritable =
+        track.NextWritable() - (atOnce && !drive.options.atOnceNextWritableAtIndex1 ? track.pregap : 0);
     return space;
 }
 

@@ -43,6 +43,8 @@ struct RecorderOptions {
     /// For a session that is written at once, the invisible track's next writable address is that of
     /// its index 1, as for track-at-once, and not that of its pregap. Drives differ in this.
     bool atOnceNextWritableAtIndex1 = false;
+    /// For a session that is written at once, the invisible track gives no next writable address at all.
+    bool atOnceNextWritableWithheld = false;
     /// SEND DISC STRUCTURE refuses a smaller layer 0.
     int32_t smallestLayerSplit = 0;
 

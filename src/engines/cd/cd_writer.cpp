@@ -7,6 +7,8 @@ namespace tessaly {
 namespace {
 
 constexpr uint32_t kMostReadinessWaits = 6751;
+/// The data length, then the first and last track of a READ TOC/PMA/ATIP reply (MMC).
+constexpr size_t kTocHeaderSize = 4;
 
 /// Comes before the first write, so that a refusal costs no disc.
 HRESULT CheckContent(IQVTrack& track) {
@@ -163,20 +165,21 @@ HRESULT CdWriter::FindFirstTrack(NextTrack& next) const {
 }
 
 HRESULT CdWriter::FindSessionStart(NextTrack& start) const {
-    RETURN_IF_FAILED(FindFirstTrack(start));
     if (IsDiscEmpty()) {
-        start.lba = -kPregapFrames;
+        start = {.lba = -kPregapFrames, .number = 1};
         return S_OK;
     }
     // Drives differ in the next writable address that they give for a session written at once: some
-    // give its first pregap, some its first track. The disc itself says where the pregap goes.
+    // give its first pregap, some its first track, some none. The disc itself says where the pregap
+    // goes, and which track comes next.
     DriveReader reader;
     RETURN_IF_FAILED(reader.Attach(*m_drive));
     const std::optional<int32_t> next =
         DecodeSessionPointers(reader.ReadToc(kTocFormatFull, true)).nextAddress;
-    if (!next)
+    const ByteView tracks = reader.ReadToc(kTocFormatTracks, false, 1);
+    if (!next || !tracks.Has(0, kTocHeaderSize))
         return Fail(E_TRACK_INFO);
-    start.lba = *next;
+    start = {.lba = *next, .number = LastTocNumber(tracks) + 1u};
     return S_OK;
 }
 

@@ -94,10 +94,19 @@ TEST(CdRefusal, TextThatTheLeadInCannotCarryFailsTheBurn) {
 
 TEST(CdRefusal, AUsedDiscIsNeverWrittenFromItsStart) {
     for (const Mode mode : kMainModes) {
-        CdBench bench(mode, UsedDisc(Closure::Appendable));
+        SCOPED_TRACE(NameOf(mode));
+        const Medium before = UsedDisc(Closure::Appendable);
+        CdBench bench(mode, before);
         bench.AddSource(BLOCKTYPE_MODE1, 10);
         bench.Drive().FailOpcode(Opcode::ReadTrackInformation);
-        EXPECT_EQ(bench.Burn(), E_TRACK_INFO) << NameOf(mode);
+        const HRESULT result = bench.Burn();
+        // A session written at once takes its place from the disc's table of contents.
+        if (mode != Mode::Tao) {
+            ASSERT_EQ(result, S_OK) << bench.Drive().Refusals();
+            EXPECT_EQ(bench.Disc().tracks.at(1).start, before.sessions[0].leadOut + 6750 + 4500 + 150);
+            continue;
+        }
+        EXPECT_EQ(result, E_TRACK_INFO);
         EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
     }
 }

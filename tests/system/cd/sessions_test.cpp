@@ -4,14 +4,23 @@ namespace tessaly::test {
 namespace {
 
 TEST(CdSessions, AFurtherSessionGoesOnWithTheTrackNumbersAndHasNoText) {
-    for (const auto& [atIndex1, numbered] : {std::pair(false, false), {true, false}, {false, true}}) {
+    const struct {
+        const char* name;
+        sim::RecorderOptions options;
+        bool numbered = false;
+    } rows[] = {
+        {"", {}},
+        {", next writable at index 1", {.atOnceNextWritableAtIndex1 = true}},
+        {", no next writable address", {.atOnceNextWritableWithheld = true}},
+        // As a copy numbers its later sessions.
+        {", numbered 2", {}, true},
+    };
+    for (const auto& row : rows) {
         for (const Mode mode : kMainModes) {
-            SCOPED_TRACE(testing::Message() << NameOf(mode) << (atIndex1 ? ", next writable at index 1" : "")
-                                            << (numbered ? ", numbered 2" : ""));
+            SCOPED_TRACE(testing::Message() << NameOf(mode) << row.name);
             const Medium before = UsedDisc(Closure::Appendable);
-            CdBench bench(mode, before, {.atOnceNextWritableAtIndex1 = atIndex1});
-            // As a copy numbers its later sessions.
-            if (numbered)
+            CdBench bench(mode, before, row.options);
+            if (row.numbered)
                 As<IQVTrackMgr4>(bench.session)->SetSessionNumber(2);
             bench.AddFile(BLOCKTYPE_MODE1, 310);
             bench.AddFile(BLOCKTYPE_MODE1, 311);
