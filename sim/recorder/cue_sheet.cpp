@@ -128,6 +128,15 @@ private:
         EndExtent(begin);
         if (NextIs(track, 0))
             BeginExtent();
+        // Where the kind changes, the pregap's first part may be coded as the track before.
+        if (NextIs(track, 0)) {
+            CheckList(!m_sheet.tracks.empty() &&
+                          m_sheet.extents.back().control == m_sheet.tracks.back().control,
+                      "cue sheet: two parts of a pregap, the first not coded as the track before");
+            track.pregapOfEarlierKind = Peek().Address() - begin;
+            EndExtent(Peek().Address());
+            BeginExtent();
+        }
         CheckList(NextIs(track, 1), "cue sheet: a track without index 1");
         track.control = Peek().Control();
         track.start = Peek().Address();
@@ -160,7 +169,7 @@ private:
         if (data && form.format == SectorFormat::Audio)
             form.format = SectorFormat::Whole;
         return m_sheet.extents.emplace_back(
-            CueExtent{entry.Address(), entry.Address(), form, entry.HasSubChannel()});
+            CueExtent{entry.Address(), entry.Address(), form, entry.HasSubChannel(), entry.Control()});
     }
 
     void EndExtent(int32_t end) {

@@ -20,6 +20,7 @@ struct CueExtent {
     int32_t end;
     DataForm form;
     bool subChannel;
+    uint8_t control = 0;
 
     size_t BlockSize() const;
 };

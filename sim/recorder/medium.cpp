@@ -71,6 +71,11 @@ const RecordedTrack* Medium::TrackAt(int32_t address) const {
     return nullptr;
 }
 
+const RecordedTrack& Medium::CodingTrack(const RecordedTrack& track, int32_t address) const {
+    const bool earlierKind = address < track.start - track.pregap + track.pregapOfEarlierKind;
+    return earlierKind && &track != tracks.data() ? *(&track - 1) : track;
+}
+
 bool Medium::IsReadable(int32_t address) const {
     const RecordedTrack* track = TrackAt(address);
     if (!track || unreadable.contains(address))
@@ -86,7 +91,7 @@ const Medium::Block& Medium::BlockAt(int32_t address) const {
     const auto stored = m_blocks.find(address);
     if (stored != m_blocks.end())
         return stored->second;
-    return *std::ranges::find(kEmpty, TrackAt(address)->mode, &Block::mode);
+    return *std::ranges::find(kEmpty, CodingTrack(*TrackAt(address), address).mode, &Block::mode);
 }
 
 cd::Sector Medium::SectorAt(int32_t address) const {

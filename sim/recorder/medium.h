@@ -45,6 +45,9 @@ struct RecordedTrack {
     int32_t start = 0;
     /// The blocks of index 0, which lie before `start`.
     int32_t pregap = 0;
+    /// The first blocks of index 0 that, where the kind of track changes, keep the control and mode of the
+    /// track before (ECMA-130).
+    int32_t pregapOfEarlierKind = 0;
     /// On an overwritable medium: up to the highest block ever written.
     int32_t length = 0;
     /// Zero blocks that the drive added, to fill an ECC block, a reservation or a CD track's 4 seconds.
@@ -119,6 +122,9 @@ public:
     bool HasOpenSession() const { return !tracks.empty() && tracks.back().session > sessions.size(); }
     /// The track that holds the block, in its pregap or behind; null when there is none.
     const RecordedTrack* TrackAt(int32_t address) const;
+    /// The track whose control and mode a block of `track` has: the one before in the first part of a pregap
+    /// at a change of kind, else `track` itself.
+    const RecordedTrack& CodingTrack(const RecordedTrack& track, int32_t address) const;
     /// False also for a block outside every track.
     bool IsReadable(int32_t address) const;
 

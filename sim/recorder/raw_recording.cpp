@@ -143,8 +143,16 @@ private:
         const uint8_t index = cd::FromBcd(frame.IndexOrPoint());
         if (address > track.start && index == track.indexes.size() + 2)
             track.indexes.push_back(address - track.start);
+        // A pregap at a change of kind may begin coded as the track before; frames of other modes may
+        // lie between its position frames.
+        const bool data = (frame.Control() & kControlData) != 0;
+        const int32_t intoPregap = address - (track.start - track.pregap);
+        if (m_current > 0 && address < track.start && data != ((track.control & kControlData) != 0))
+            track.pregapOfEarlierKind = std::max(track.pregapOfEarlierKind, intoPregap + 1);
+        const bool earlierKind = intoPregap < track.pregapOfEarlierKind;
+        const uint8_t control = earlierKind ? m_tracks[m_current - 1].control : track.control;
         CheckList(cd::FromBcd(frame.Track()) == track.number && index == cd::IndexAt(track, address) &&
-                      (frame.Control() & kControlData) == (track.control & kControlData),
+                      (frame.Control() & kControlData) == (control & kControlData),
                   "a Q frame's track, index or data bit disagrees with the table of contents");
     }
 

@@ -55,11 +55,11 @@ void PutCharacters(QFrame& frame, CharacterField field, std::string_view text) {
     }
 }
 
-QFrame PositionFrame(const RecordedTrack& track, int32_t address) {
+QFrame PositionFrame(const RecordedTrack& track, uint8_t control, int32_t address) {
     // Through a pause the relative time counts down, to zero in its last block.
     const int32_t relative = address < track.start ? track.start - address - 1 : address - track.start;
     Fields fields;
-    fields.U8(track.control << 4 | kAdrPosition).U8(ToBcd(track.number)).U8(ToBcd(IndexAt(track, address)));
+    fields.U8(control << 4 | kAdrPosition).U8(ToBcd(track.number)).U8(ToBcd(IndexAt(track, address)));
     fields.Append(ToBcd(FramesToMsf(relative))).U8(0).Append(ToBcd(AddressToMsf(address)));
     QFrame frame;
     std::ranges::copy(fields.Data(), frame.bytes.begin());
@@ -70,11 +70,12 @@ QFrame FrameAt(const Medium& medium, const RecordedTrack& track, int32_t address
     const bool transition = address == track.start || address == track.start - track.pregap;
     const bool mcn = !medium.mcn.empty() && address % kCodeInterval == kMcnPhase;
     const bool isrc = !track.isrc.empty() && address % kCodeInterval == kIsrcPhase;
+    const uint8_t control = medium.CodingTrack(track, address).control;
     if (transition || !(mcn || isrc))
-        return PositionFrame(track, address);
+        return PositionFrame(track, control, address);
 
     QFrame frame;
-    frame.bytes[0] = static_cast<uint8_t>(track.control << 4 | (mcn ? kAdrMcn : kAdrIsrc));
+    frame.bytes[0] = static_cast<uint8_t>(control << 4 | (mcn ? kAdrMcn : kAdrIsrc));
     frame.bytes[kAbsoluteFrameAt] = ToBcd(AddressToMsf(address))[2];
     if (mcn) {
         PutCharacters(frame, kMcnDigits, medium.mcn);

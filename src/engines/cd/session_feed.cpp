@@ -44,7 +44,7 @@ public:
         RETURN_IF_FAILED(reader->GetBlockCount(&blocks));
 
         if (const uint32_t pregap = track.GetPregap(); static_cast<int32_t>(pregap) > 0)
-            RETURN_IF_FAILED(Add({&track, trackIndex, Extent::Part::Pregap, m_lba, pregap, {}}));
+            RETURN_IF_FAILED(AddPregap(track, trackIndex, pregap));
         else
             RETURN_IF_FAILED(SkipBorrowedPregap());
         if (blocks == 0 || blocks > INT32_MAX)
@@ -57,6 +57,7 @@ public:
                 {&track, trackIndex, Extent::Part::PostGap, m_lba, postGap, m_plan.back().format});
             m_lba = static_cast<int32_t>(static_cast<uint32_t>(m_lba) + postGap);
         }
+        m_earlier = &track;
         return S_OK;
     }
 
@@ -84,6 +85,21 @@ private:
         return S_OK;
     }
 
+    /// A second index 0 ends the first part of a pregap at a change of kind, which is coded as the
+    /// track before.
+    HRESULT AddPregap(IQVTrack& track, uint32_t trackIndex, uint32_t pregap) {
+        uint32_t earlierPart = 0;
+        if (m_next + 1 < m_entries.size() && m_entries[m_next + 1].index == 0 &&
+            m_entries[m_next + 1].track == m_entries[m_next].track)
+            earlierPart = static_cast<uint32_t>(LbaOf(m_entries[m_next + 1]) - m_lba);
+        if (earlierPart > 0) {
+            if (!m_earlier || earlierPart >= pregap)
+                return Fail(E_FAIL);
+            RETURN_IF_FAILED(Add({m_earlier, trackIndex, Extent::Part::Pregap, m_lba, earlierPart, {}}));
+        }
+        return Add({&track, trackIndex, Extent::Part::Pregap, m_lba, pregap - earlierPart, {}});
+    }
+
     /// An index 0 for a track without a pregap covers the end of the track before, whose blocks are
     /// recorded unharmed only in their own form.
     HRESULT SkipBorrowedPregap() {
@@ -97,6 +113,7 @@ private:
 
     CueSheet m_entries;
     size_t m_next = 0;
+    IQVTrack* m_earlier = nullptr;
     int32_t m_lba;
     SessionPlan& m_plan;
 };

@@ -1,6 +1,7 @@
 #include "model/session/cue_sheet.h"
 
 #include "cdformat/sub_channel.h"
+#include "model/session/track.h"
 
 #include <bit>
 
@@ -111,16 +112,38 @@ void AddLeadIn(const CueSession& session, uint32_t variant, bool cdText, CueShee
     sheet.push_back(PositionEntry(control, 0, 0, form, static_cast<uint32_t>(-kPregapFrames)));
 }
 
-HRESULT AddTrack(CXTrack& track, uint8_t number, uint32_t variant, uint32_t cueForm, CueSheet& sheet) {
+struct TrackCoding {
+    uint8_t control;
+    unsigned form;
+};
+
+std::optional<TrackCoding> CodingOf(CXTrack& track, uint32_t variant) {
     const std::optional<uint8_t> mainForm = MainDataForm(track.GetBlockType(), variant);
     if (!mainForm)
-        return Fail(E_FAIL);
-    const unsigned form = *mainForm | GetSubChannelDataForm(track.GetSubChannelType());
+        return std::nullopt;
     const bool isAudio = track.GetBlockType() == BLOCKTYPE_AUDIO;
-    const uint8_t control = isAudio ? track.GetControlNibble() : CONTROL_DATA;
+    return TrackCoding{isAudio ? track.GetControlNibble() : CONTROL_DATA,
+                       static_cast<unsigned>(*mainForm | GetSubChannelDataForm(track.GetSubChannelType()))};
+}
 
+/// The first entry of a pregap, or two where its first part is coded as the track before.
+void AddPregap(CXTrack* earlier, CXTrack& track, uint8_t number, uint32_t pregap, TrackCoding own,
+               std::optional<TrackCoding> earlierCoding, CueSheet& sheet) {
+    const uint32_t start = track.GetStartAddress() - pregap;
+    const uint32_t earlierPart = earlier && earlierCoding ? PregapOfEarlierKind(*earlier, track, pregap) : 0;
+    if (earlierPart > 0)
+        sheet.push_back(PositionEntry(earlierCoding->control, number, 0, earlierCoding->form, start));
+    sheet.push_back(PositionEntry(own.control, number, 0, own.form, start + earlierPart));
+}
+
+HRESULT AddTrack(CXTrack* earlier, CXTrack& track, uint8_t number, uint32_t variant, uint32_t cueForm,
+                 CueSheet& sheet) {
+    const std::optional<TrackCoding> coding = CodingOf(track, variant);
+    if (!coding)
+        return Fail(E_FAIL);
+    const bool isAudio = track.GetBlockType() == BLOCKTYPE_AUDIO;
     if (isAudio && track.IsISRCValid()) {
-        const uint8_t ctlAdr = CtlAdr(variant == kCuePlainIsrc ? 0 : control, kAdrIsrc);
+        const uint8_t ctlAdr = CtlAdr(variant == kCuePlainIsrc ? 0 : coding->control, kAdrIsrc);
         sheet.push_back(TextEntry({ctlAdr, number}, track.Isrc().substr(0, kIsrcEntryCharacters)));
         sheet.push_back(TextEntry({ctlAdr, number}, track.Isrc().substr(kIsrcEntryCharacters)));
     }
@@ -128,26 +151,30 @@ HRESULT AddTrack(CXTrack& track, uint8_t number, uint32_t variant, uint32_t cueF
     if (pregap == 0 && (cueForm & kCueFormIndexZero) != 0)
         pregap = kPregapFrames;
     if (pregap > 0)
-        sheet.push_back(PositionEntry(control, number, 0, form, track.GetStartAddress() - pregap));
-    sheet.push_back(PositionEntry(control, number, 1, form, track.GetStartAddress()));
+        AddPregap(earlier, track, number, pregap, *coding,
+                  earlier ? CodingOf(*earlier, variant) : std::nullopt, sheet);
+    sheet.push_back(PositionEntry(coding->control, number, 1, coding->form, track.GetStartAddress()));
     return S_OK;
 }
 
 } // namespace
 
 CueSheet BuildCueSheet(const CueSession& session, bool hostPregapData) {
+    const auto pregapCoding = [&](CXTrack& track) {
+        const uint8_t form = UserDataForm(track.GetBlockType());
+        return TrackCoding{track.GetControlNibble(), hostPregapData ? form : GeneratedPregapForm(track)};
+    };
     CueSheet sheet;
-    uint32_t number = 0;
+    uint8_t number = 0;
+    CXTrack* earlier = nullptr;
     for (const Ref<CXTrack>& track : session.tracks) {
-        const uint8_t control = track->GetControlNibble();
-        const uint8_t form = UserDataForm(track->GetBlockType());
-        const uint32_t start = track->GetStartAddress();
         ++number;
-        if (const uint32_t pregap = track->PregapBlocks(); pregap > 0) {
-            const unsigned pregapForm = hostPregapData ? form : GeneratedPregapForm(*track);
-            sheet.push_back(PositionEntry(control, number, 0, pregapForm, start - pregap));
-        }
-        sheet.push_back(PositionEntry(control, number, 1, form, start));
+        if (const uint32_t pregap = track->PregapBlocks(); pregap > 0)
+            AddPregap(earlier, *track, number, pregap, pregapCoding(*track),
+                      earlier ? std::optional(pregapCoding(*earlier)) : std::nullopt, sheet);
+        sheet.push_back(PositionEntry(track->GetControlNibble(), number, 1,
+                                      UserDataForm(track->GetBlockType()), track->GetStartAddress()));
+        earlier = track.Get();
     }
     const uint8_t control = session.tracks.front()->GetControlNibble();
     const unsigned form = GeneratedForm(sheet.front().dataForm);
@@ -161,8 +188,11 @@ HRESULT BuildCueSheetEx(const CueSession& session, uint32_t variant, bool cdText
     sheet.clear();
     AddLeadIn(session, variant, cdText, sheet);
     uint32_t number = session.firstTrackNumber;
-    for (const Ref<CXTrack>& track : session.tracks)
-        RETURN_IF_FAILED(AddTrack(*track, static_cast<uint8_t>(number++), variant, cueForm, sheet));
+    CXTrack* earlier = nullptr;
+    for (const Ref<CXTrack>& track : session.tracks) {
+        RETURN_IF_FAILED(AddTrack(earlier, *track, static_cast<uint8_t>(number++), variant, cueForm, sheet));
+        earlier = track.Get();
+    }
     CXTrack& last = *session.tracks.back();
     const uint8_t form = GetDataForm(last.GetBlockType(), variant);
     sheet.push_back(PositionEntry(DataControl(last), kLeadOutTrack, 1, form, session.leadOutLba));

@@ -200,4 +200,11 @@ uint32_t PostGapBlocks(IQVTrack& track, IQVTrack& next) {
     return isData && SectorModeOf(track) != SectorModeOf(next) ? kPostGapBlocks : 0;
 }
 
+uint32_t PregapOfEarlierKind(IQVTrack& earlier, IQVTrack& track, uint32_t pregap) {
+    constexpr uint32_t kEarlierPart = kFramesPerSecond;
+    const bool isData = track.GetBlockType() != BLOCKTYPE_AUDIO;
+    const bool changes = isData && SectorModeOf(earlier) != SectorModeOf(track);
+    return changes && pregap >= kEarlierPart + kPregapFrames ? kEarlierPart : 0;
+}
+
 } // namespace tessaly

@@ -22,6 +22,11 @@ uint8_t SectorModeOf(IQVTrack& track);
 /// holds that one's blocks to its end.
 uint32_t PostGapBlocks(IQVTrack& track, IQVTrack& next);
 
+/// The first blocks of a pregap that keep the control and mode of the track before. Where a data track
+/// follows a track of another kind, ECMA-130 codes the first part of its pregap, at least 1 second, as
+/// the earlier track, and only the rest, at least 2 seconds, in the data track's own mode.
+uint32_t PregapOfEarlierKind(IQVTrack& earlier, IQVTrack& track, uint32_t pregap);
+
 /// One track of a session: its settings, its CD-Text, and its source read as blocks to record.
 class CXTrack final : public HandCounted<IQVTrack, IQVReadBlock, IQVCDText_Access, IQVTrack2, IQVReadBlock2,
                                          IQVTrack3, ITrack1> {

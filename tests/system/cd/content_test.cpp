@@ -138,25 +138,29 @@ TEST(CdLayout, RawWritingRaisesPForThe2SecondsBeforeEachTrack) {
 TEST(CdLayout, GapsSeparateTracksOfTwoKinds) {
     // ECMA-130 ends a data track that a track of another kind follows with a post-gap of at least 2
     // seconds, of zero user data in its own mode, and gives a data track that follows one a pregap of
-    // at least 3. The cue sheets are those of MMC, with times that count the 2 seconds before LBA 0.
+    // at least 3, whose first second is coded as the track before. The cue sheets are those of MMC,
+    // with times that count the 2 seconds before LBA 0.
     const struct {
         std::vector<uint32_t> blockTypes;
         int32_t firstLength;
         int32_t secondStart;
+        int32_t earlierKind;
         const char* cueSheet;
     } sessions[] = {
         {{BLOCKTYPE_MODE1, BLOCKTYPE_AUDIO},
          550,
          775,
+         0,
          "41 00 00 14 00 000000  41 01 00 10 00 000000  41 01 01 10 00 000200"
          "21 02 00 00 00 000919  21 02 01 00 00 000C19  01 AA 01 01 00 001019"},
         {{BLOCKTYPE_AUDIO, BLOCKTYPE_MODE1},
          400,
          625,
-         "01 00 00 01 00 000000  21 01 00 00 00 000000  21 01 01 00 00 000200"
-         "41 02 00 10 00 000719  41 02 01 10 00 000A19  41 AA 01 14 00 000E19"},
+         75,
+         "01 00 00 01 00 000000  21 01 00 00 00 000000  21 01 01 00 00 000200  21 02 00 00 00 000719"
+         "41 02 00 10 00 000819  41 02 01 10 00 000A19  41 AA 01 14 00 000E19"},
     };
-    for (const auto& [blockTypes, firstLength, secondStart, cueSheet] : sessions) {
+    for (const auto& [blockTypes, firstLength, secondStart, earlierKind, cueSheet] : sessions) {
         for (const Mode mode : {Mode::Tao, Mode::Sao, Mode::Dao, Mode::Raw}) {
             SCOPED_TRACE(testing::Message() << NameOf(mode) << " " << blockTypes[0]);
             CdBench bench(mode);
@@ -174,7 +178,16 @@ TEST(CdLayout, GapsSeparateTracksOfTwoKinds) {
             if (mode == Mode::Tao)
                 continue;
             const sim::RecordedTrack& second = bench.Disc().tracks.at(1);
-            EXPECT_EQ(std::pair(second.start, second.pregap), std::pair(secondStart, 225));
+            EXPECT_EQ(std::tuple(second.start, second.pregap, second.pregapOfEarlierKind),
+                      std::tuple(secondStart, 225, earlierKind));
+            const sim::Medium& disc = bench.Disc();
+            for (int32_t at = second.start - 225; at < second.start; ++at) {
+                const bool earlier = at < second.start - 225 + earlierKind;
+                ASSERT_EQ(disc.TypeOfSector(at, disc.SectorAt(at)),
+                          earlier == (blockTypes[0] == BLOCKTYPE_AUDIO) ? sim::cd::SectorType::Audio
+                                                                        : sim::cd::SectorType::Mode1)
+                    << at;
+            }
             if (mode == Mode::Dao) {
                 EXPECT_TRUE(
                     SameBytes(bench.Drive().Log(Opcode::SendCueSheet).back().parameters, Hex(cueSheet)));
