@@ -9,6 +9,7 @@ namespace {
 constexpr uint8_t kSessionFormatCdI = 0x10;
 constexpr int32_t kCodeInterval = 90;
 constexpr size_t kTocRepeats = 3;
+constexpr uint8_t kPointFirstLeadIn = 0xC0;
 
 // A catalogue number or an ISRC fills two entries, from these offsets on.
 constexpr size_t kMcnTextAt = 1;
@@ -132,13 +133,20 @@ void CPQChannelEncoder::BuildToc(const CSubChannel& prototype, uint8_t discType,
     if (!nextSession)
         return;
     // Orange Book: in mode 5 the times before the zero byte are the pointer's own, and that byte
-    // counts the mode 5 pointers of the lead-in.
-    CSubChannel& pointer = *m_toc.emplace_back(prototype.Create(SubChannelMode::Session));
-    pointer.SetControl(leadOut.ctlAdr);
-    pointer.SetPoint(kPointNextSession);
-    pointer.SetRelativeTime(nextSession->programArea);
-    pointer.SetZero(1);
-    pointer.SetAbsoluteTime(nextSession->lastLeadOut);
+    // counts the mode 5 pointers of the lead-in. The first session's lead-in adds C0, whose last
+    // time is the start of the disc's first lead-in; its own times carry the ATIP's writing power
+    // and application code, which are left 0.
+    const auto addPointer = [&](uint8_t point, Msf time, Msf pointerTime) {
+        CSubChannel& pointer = *m_toc.emplace_back(prototype.Create(SubChannelMode::Session));
+        pointer.SetControl(leadOut.ctlAdr);
+        pointer.SetPoint(point);
+        pointer.SetRelativeTime(time);
+        pointer.SetZero(point == kPointNextSession ? (nextSession->firstLeadIn ? 2 : 1) : 0);
+        pointer.SetAbsoluteTime(pointerTime);
+    };
+    addPointer(kPointNextSession, nextSession->programArea, nextSession->lastLeadOut);
+    if (nextSession->firstLeadIn)
+        addPointer(kPointFirstLeadIn, {}, *nextSession->firstLeadIn);
 }
 
 int32_t CPQChannelEncoder::FindIndex1(size_t from) const {

@@ -18,6 +18,8 @@ struct NextSessionPointer {
     Msf programArea;
     /// The last possible start of a lead-out on the disc.
     Msf lastLeadOut;
+    /// In the first session only: the start of the disc's first lead-in, for the C0 pointer.
+    std::optional<Msf> firstLeadIn;
 };
 
 /// Makes the P and Q channels of a whole session from its cue sheet (ECMA-130 section 22), and the

@@ -111,7 +111,8 @@ std::optional<NextSessionPointer> RawWriter::NextSession(int32_t leadOut) const 
     const Msf last = *m_lastLeadOut;
     const int32_t programArea = leadOut + static_cast<int32_t>(LeadOutBlocks()) + kLaterLeadInBlocks;
     const bool fits = programArea + kShortestSession <= MsfToLba(last.minute, last.second, last.frame);
-    return NextSessionPointer{fits ? LbaToMsf(programArea) : Msf{0xFF, 0xFF, 0xFF}, last};
+    return NextSessionPointer{fits ? LbaToMsf(programArea) : Msf{0xFF, 0xFF, 0xFF}, last,
+                              IsDiscEmpty() ? std::optional(LbaToMsf(m_leadInStart)) : std::nullopt};
 }
 
 HRESULT RawWriter::WriteSession(const SessionPlan& plan) {

@@ -1,5 +1,7 @@
 #include "system/cd/cd_fixture.h"
 
+#include "sim/recorder/sub_channel.h"
+
 namespace tessaly::test {
 namespace {
 
@@ -42,14 +44,36 @@ TEST(CdSessions, AFurtherSessionGoesOnWithTheTrackNumbersAndHasNoText) {
     }
 }
 
+/// Collects the Q frames of mode 5 that a raw recording writes into its lead-in, by their pointer.
+void WatchSessionPointers(CdBench& bench, std::map<uint8_t, Bytes>& pointers) {
+    bench.Drive().SetHook([&pointers](const host::Command& command) {
+        constexpr size_t kBlockSize = 2352 + 96;
+        if (static_cast<Opcode>(command.cdb[0]) != Opcode::Write10)
+            return std::optional<host::Reply>();
+        for (size_t at = 0; at + kBlockSize <= command.data.size(); at += kBlockSize) {
+            const sim::cd::QFrame frame = sim::cd::DecodeQ(command.data.subspan(at + 2352, 96));
+            if ((frame.bytes[0] & 0x0F) == 5)
+                pointers[frame.bytes[2]] = Bytes(frame.bytes.begin(), frame.bytes.end());
+        }
+        return std::optional<host::Reply>();
+    });
+}
+
 TEST(CdSessions, RawWritingLeavesTheDiscOpenWhereAFurtherSessionFits) {
     // After a 300-block track at 0: a lead-out of 6750 blocks and a lead-in of 4500 before the next
-    // program area, which must hold a pregap of 150 blocks and a track of 300.
+    // program area, which must hold a pregap of 150 blocks and a track of 300. By the Orange Book the
+    // B0 pointer gives that area (FF:FF:FF where nothing fits), the number of mode 5 pointers and the
+    // last possible lead-out, here the capacity; the first session's C0 gives the first lead-in.
     const struct {
         uint8_t mode;
         int32_t capacity;
         bool open;
-    } rows[] = {{MS_MULTI, 12'000, true}, {MS_MULTI, 11'999, false}, {MS_FINAL, 12'000, false}};
+        const char* nextSession;
+    } rows[] = {
+        {MS_MULTI, 12'000, true, "05 00 B0 023600 02 024200"},
+        {MS_MULTI, 11'999, false, "05 00 B0 FFFFFF 02 024174"},
+        {MS_FINAL, 12'000, false, nullptr},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.capacity);
         Medium blank = sim::BlankDisc(CdR);
@@ -57,15 +81,27 @@ TEST(CdSessions, RawWritingLeavesTheDiscOpenWhereAFurtherSessionFits) {
         CdBench bench(Mode::Raw, blank);
         bench.AddSource(BLOCKTYPE_AUDIO, 300);
         bench.parameters->SetMultiSessionMode(row.mode);
+        std::map<uint8_t, Bytes> pointers;
+        WatchSessionPointers(bench, pointers);
         ASSERT_EQ(bench.Burn(), S_OK) << bench.Drive().Refusals();
         EXPECT_TRUE(bench.HoldsSession());
         EXPECT_EQ(bench.Disc().finalized, !row.open);
+        if (row.nextSession) {
+            EXPECT_EQ(pointers[0xB0], Hex(row.nextSession));
+            EXPECT_EQ(pointers[0xC0], Hex("05 00 C0 000000 00 972666"));
+        }
+        EXPECT_EQ(pointers.size(), row.nextSession ? 2u : 0u);
         if (!row.open)
             continue;
 
         CdBench further(Mode::Raw, bench.Disc());
         further.AddSource(BLOCKTYPE_AUDIO, 300);
+        std::map<uint8_t, Bytes> laterPointers;
+        WatchSessionPointers(further, laterPointers);
         ASSERT_EQ(further.Burn(), S_OK) << further.Drive().Refusals();
+        // Only the first session's lead-in has C0.
+        ASSERT_EQ(laterPointers.size(), 1u);
+        EXPECT_EQ(laterPointers[0xB0].at(6), 1);
         EXPECT_TRUE(further.HoldsSession());
         EXPECT_EQ(further.Disc().tracks.at(1).start, 300 + 6750 + 4500 + 150);
         // A later session's lead-out is of 2250 blocks.
