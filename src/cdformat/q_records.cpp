@@ -41,11 +41,11 @@ QRecord MakeQFrameForLba(const QTable& table, int32_t lba, int32_t relative) {
     return Seal(frame, LeadOutPFlag(relative));
 }
 
-QRecord MakeQFrameFromTable(const QTable& table, uint32_t index, int32_t lba) {
+QRecord MakeQFrameFromTable(const QTable& table, uint32_t index) {
     const size_t number = index / kFramesPerRecord;
     CPQSubChannel16 frame(table.records.at(number < table.records.size() ? number : 0));
     // The running time; bytes 7 to 9 hold the record's pointer.
-    frame.SetRelativeTime(LbaToMsf(lba));
+    frame.SetRelativeTime(LbaToMsfAbsolute(index));
     return Seal(frame, false);
 }
 

@@ -25,8 +25,9 @@ void ExpandQToPWSubChannel(std::span<uint8_t, kSubChannelSize> buffer, bool p);
 /// The frame of the lead-out block at `lba`, which lies `relative` blocks into the lead-out (0 or more).
 QRecord MakeQFrameForLba(const QTable& table, int32_t lba, int32_t relative);
 
-/// Lead-in frame number `index`, with the time of `lba` as its running time. Each record serves three
-/// frames; an index past the last gives the first.
-QRecord MakeQFrameFromTable(const QTable& table, uint32_t index, int32_t lba);
+/// Lead-in frame number `index`, counted from the lead-in's first block, whose running time starts there
+/// at 00:00:00, as the raw writer's lead-in has it. Each record serves three frames; an index past the
+/// last gives the first.
+QRecord MakeQFrameFromTable(const QTable& table, uint32_t index);
 
 } // namespace tessaly

@@ -111,10 +111,11 @@ TEST(QRecords, LeadOutAndLeadInFramesAreSealed) {
             edges.push_back(relative);
     }
     EXPECT_EQ(edges, (std::vector{169, 188, 207, 226, 245, 264, 283}));
-    // In the lead-in the running time takes bytes 3 to 5, and each record serves three blocks.
-    EXPECT_TRUE(
-        SameBytes(MakeQFrameFromTable(table, 5, -151), Hex("41 00 A1 995974 00 030000 6172 000000 00")));
-    EXPECT_EQ(MakeQFrameFromTable(table, 6, -150)[2], 0xA0);
+    // In the lead-in the running time takes bytes 3 to 5, from 00:00:00 at its first block, and each
+    // record serves three blocks.
+    EXPECT_TRUE(SameBytes(MakeQFrameFromTable(table, 5), Hex("41 00 A1 000005 00 030000 599D 000000 00")));
+    const QRecord later = MakeQFrameFromTable(table, 5 * 75 + 7);
+    EXPECT_TRUE(SameBytes(std::span(later).first(6), Hex("41 00 A0 000507")));
 }
 
 } // namespace
