@@ -218,9 +218,10 @@ CSubChannel& CPQChannelEncoder::ProgramFrame(int32_t lba, bool isTransition) {
 }
 
 // The Red Book raises P through a track's pause, and for at least 2 seconds before its first block.
+// The next index 1 is always ahead: reaching it starts a track, which moves it on.
 bool CPQChannelEncoder::PFlag(int32_t lba) const {
     if (m_passed < m_transitions.size())
-        return m_relative < 0 || (lba >= m_nextIndex1 - kPregapFrames && lba < m_nextIndex1);
+        return m_relative < 0 || lba >= m_nextIndex1 - kPregapFrames;
     return LeadOutPFlag(m_relative);
 }
 
