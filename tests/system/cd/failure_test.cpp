@@ -3,8 +3,25 @@
 #include "support/tactful_device.h"
 #include "tessaly/cd_text.h"
 
+#include <cstdio>
+#include <future>
+
 namespace tessaly::test {
 namespace {
+
+/// The burn's result; when it takes longer than `bound` the process ends, saying why, as a writer that
+/// waits out its own patience would otherwise be stopped only by the test runner, minutes later.
+HRESULT BurnWithin(CdBench& bench, std::chrono::seconds bound, const std::string& what) {
+    std::packaged_task<HRESULT()> burn([&bench] { return bench.Burn(); });
+    std::future<HRESULT> result = burn.get_future();
+    std::thread(std::move(burn)).detach();
+    if (result.wait_for(bound) == std::future_status::ready)
+        return result.get();
+    std::fprintf(stderr, "%s: the burn has not returned after %lld s\n", what.c_str(),
+                 static_cast<long long>(bound.count()));
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
 
 TEST(CdRefusal, ComesBeforeAnythingIsWritten) {
     const struct {
@@ -167,9 +184,9 @@ TEST(CdFailure, ASourceThatFailsWakesTheWriterAtOnce) {
             source.breaksAt = readTime == 0ms ? 0 : 2 * 27 * 2352;
             source.resultAtBreak = E_READ_FAILED;
             source.readTime = readTime;
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(bench.Burn(), E_READ_FAILED);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+            const std::string what =
+                std::string(NameOf(mode)) + " " + std::to_string(readTime.count()) + " ms";
+            EXPECT_EQ(BurnWithin(bench, 20s, what), E_READ_FAILED);
             EXPECT_TRUE(bench.IsHandedBack());
         }
     }
