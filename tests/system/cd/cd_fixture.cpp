@@ -42,10 +42,27 @@ Bytes MakeBlocks(uint32_t blockType, uint32_t blocks, uint32_t seed) {
 
 /// ECMA-130: a data track followed by a track of another kind (audio, or data of another mode) ends
 /// with a post-gap of 2 seconds, of zero user data in its own mode.
-int32_t PostGapOf(uint32_t blockType, std::optional<uint32_t> nextBlockType) {
+int SectorModeOf(uint32_t blockType) {
     constexpr int kModes[] = {-1, 0, 1, 2, 2, 2, 2, 1, 2};
+    return kModes[blockType];
+}
+
+int32_t PostGapOf(uint32_t blockType, std::optional<uint32_t> nextBlockType) {
     const bool isData = blockType != BLOCKTYPE_AUDIO;
-    return isData && nextBlockType && kModes[blockType] != kModes[*nextBlockType] ? 150 : 0;
+    return isData && nextBlockType && SectorModeOf(blockType) != SectorModeOf(*nextBlockType) ? 150 : 0;
+}
+
+/// Each block of a post-gap is a sector of the track's mode that holds zeros.
+testing::AssertionResult HoldsPostGap(const Medium& disc, const sim::RecordedTrack& track, uint32_t blockType,
+                                      int32_t postGap) {
+    constexpr size_t kModeAt = 15;
+    for (int32_t at = track.start + track.length - postGap; at < track.start + track.length; ++at) {
+        const Bytes data = disc.UserData(at, 1);
+        if (disc.SectorAt(at)[kModeAt] != SectorModeOf(blockType) ||
+            std::ranges::count(data, 0) != std::ssize(data))
+            return testing::AssertionFailure() << "post-gap block " << at;
+    }
+    return testing::AssertionSuccess();
 }
 
 /// The track's content, then its post-gap.
@@ -63,7 +80,9 @@ testing::AssertionResult HoldsTrack(const Medium& disc, const sim::RecordedTrack
             SectorOf(blockType, track.start + index, std::span(&bytes[index * size], size));
         sectors.insert(sectors.end(), sector.begin(), sector.end());
     }
-    return SameBytes(disc.RawSectors(track.start, track.length - postGap), sectors);
+    if (auto same = SameBytes(disc.RawSectors(track.start, track.length - postGap), sectors); !same)
+        return same;
+    return HoldsPostGap(disc, track, blockType, postGap);
 }
 
 /// The data forms of the cue sheet's tracks and pregaps.
