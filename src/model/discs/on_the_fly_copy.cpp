@@ -130,7 +130,18 @@ private:
         const bool mode2 = std::ranges::any_of(
             positions, [this](int32_t position) { return m_manager.Track(position).kind > BLOCKTYPE_MODE1; });
         parameters->SetSessionFormat(mode2 ? SESSIONFORMAT_XA : SESSIONFORMAT_CDROM);
-        return burn(*session, ChooseClosure(*parameters, first, last), last);
+        const bool atOnce = first || WrittenAtOnce(number, positions);
+        return burn(*session, ChooseClosure(*parameters, first, last, atOnce), last);
+    }
+
+    /// Whether the source wrote this session at once: its last track reaches the session's lead-out. A
+    /// session written track by track ends each track in run-out blocks, which only a copy track by
+    /// track puts back where they were.
+    bool WrittenAtOnce(uint32_t number, std::span<const int32_t> positions) const {
+        if (!m_wholeDisc || number == 0 || number > m_source.sessions.size())
+            return false;
+        const TrackRecord& last = m_manager.Track(positions.back());
+        return last.start + RecordedBlocks(last) == m_source.sessions[number - 1].leadOut;
     }
 
     HRESULT PlaceSession(IQVTrackMgr& session, uint32_t number) const {
@@ -201,10 +212,9 @@ private:
     }
 
     /// Sets how the session is written and closed; returns the flags of its burn.
-    uint32_t ChooseClosure(IQVSessionParameter& parameters, bool first, bool last) const {
+    uint32_t ChooseClosure(IQVSessionParameter& parameters, bool first, bool last, bool atOnce) const {
         uint32_t flags = m_job.burnFlags;
         bool multi = !last || (flags & BURNPARAM_KEEPDISCOPEN) != 0;
-        bool atOnce = first;
         // The last session of a whole disc ends as the source does.
         if (last && m_wholeDisc) {
             multi = m_source.Has(DISCINFO_ISAPPENDABLE | DISCINFO_ISSESSIONAPPENDABLE);

@@ -156,6 +156,19 @@ TEST_F(Copy, LaterSessionsKeepTheirAddressesBehindARunOut) {
     }
 }
 
+// A session that was written at once has no run-out blocks, so a copy track by track would move the
+// later ones.
+TEST_F(Copy, ALaterSessionWrittenAtOnceIsCopiedAtOnce) {
+    const sim::Medium original =
+        sim::MakeCd({.tracks = {Track(SectorFormat::Audio, 330), XaTrack(350, 0, 2), XaTrack(320, 0, 2)}},
+                    MediumKind::CdR);
+    const Rig source(library, original);
+    const Rig target(library, BlankLike(original));
+    ASSERT_EQ(Manager(library, source).CopyTo(target), S_OK) << target.drive->Refusals();
+    EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
+    EXPECT_EQ(target.drive->Count(Opcode::SendCueSheet), 2u);
+}
+
 TEST_F(Copy, ADvdWhoseTracksCannotBeCountedIsNotTakenForOneTrack) {
     sim::Medium original = sim::DataDisc(MediumKind::DvdR, Noise(2048 * 32), sim::Closure::OpenSession);
     sim::AddDataTrack(original, Noise(2048 * 16), sim::Closure::Finalized);
