@@ -50,8 +50,10 @@ private:
         if (frame.Mode() == cd::kAdrPosition) {
             const cd::QFrame& known = m_points.try_emplace(frame.IndexOrPoint(), frame).first->second;
             CheckList(known.Time() == frame.Time(), "the table of contents contradicts itself");
-        } else if (frame.Mode() == cd::kAdrRecordable && frame.IndexOrPoint() == cd::kPointNextSession) {
-            m_nextSession = frame;
+        } else if (frame.Mode() == cd::kAdrRecordable) {
+            m_sessionPointers[frame.IndexOrPoint()] = frame;
+            if (frame.IndexOrPoint() == cd::kPointNextSession)
+                m_nextSession = frame;
         }
         if (subChannel.size() == cd::kSubChannelSize)
             m_text.Add(subChannel);
@@ -60,9 +62,28 @@ private:
     /// Whether the lead-in has a B0 pointer, and one that is not FF:FF:FF.
     bool AllowsNextSession() const { return m_nextSession && m_nextSession->bytes[3] != 0xFF; }
 
+    /// Orange Book: the zero byte of B0 counts the lead-in's mode 5 pointers, and the first session of a
+    /// disc left open also has C0, which names the start of the disc's first lead-in.
+    void CheckSessionPointers(const Medium& medium) const {
+        constexpr size_t kZeroAt = 6;
+        if (!m_nextSession) {
+            CheckList(m_sessionPointers.empty(), "mode 5 pointers without B0");
+            return;
+        }
+        CheckList(m_nextSession->bytes[kZeroAt] == m_sessionPointers.size(),
+                  "the B0 pointer miscounts the mode 5 pointers");
+        const auto firstLeadIn = m_sessionPointers.find(cd::kPointFirstLeadIn);
+        CheckList((firstLeadIn != m_sessionPointers.end()) == medium.sessions.empty(),
+                  "C0 belongs to the first session's lead-in, and only there");
+        CheckList(firstLeadIn == m_sessionPointers.end() ||
+                      firstLeadIn->second.Time() == cd::AddressToMsf(medium.leadInStart),
+                  "the C0 pointer names another first lead-in");
+    }
+
     /// Orange Book: the B0 pointer names the start of the next program area, and the last possible
     /// start of a lead-out, which the ATIP gives.
     void CheckNextSession(const Medium& medium) const {
+        CheckSessionPointers(medium);
         if (!AllowsNextSession())
             return;
         const cd::Msf next = {cd::FromBcd(m_nextSession->bytes[3]), cd::FromBcd(m_nextSession->bytes[4]),
@@ -138,6 +159,7 @@ private:
             (cd::FromBcd(frame.Track()) == m_tracks[next].number || address >= m_tracks[next].start)) {
             m_current = next;
             m_tracks[next].pregap = std::max(m_tracks[next].start - address, 0);
+            m_ownKindInPregap = false;
         }
         RecordedTrack& track = m_tracks[m_current];
         const uint8_t index = cd::FromBcd(frame.IndexOrPoint());
@@ -147,8 +169,12 @@ private:
         // lie between its position frames.
         const bool data = (frame.Control() & kControlData) != 0;
         const int32_t intoPregap = address - (track.start - track.pregap);
-        if (m_current > 0 && address < track.start && data != ((track.control & kControlData) != 0))
+        if (m_current > 0 && address < track.start && data != ((track.control & kControlData) != 0)) {
+            CheckList(!m_ownKindInPregap, "a pregap goes back to the kind of the track before");
             track.pregapOfEarlierKind = std::max(track.pregapOfEarlierKind, intoPregap + 1);
+        } else if (address < track.start) {
+            m_ownKindInPregap = true;
+        }
         const bool earlierKind = intoPregap < track.pregapOfEarlierKind;
         const uint8_t control = earlierKind ? m_tracks[m_current - 1].control : track.control;
         CheckList(cd::FromBcd(frame.Track()) == track.number && index == cd::IndexAt(track, address) &&
@@ -179,10 +205,12 @@ private:
     int32_t m_next;
     std::map<uint8_t, cd::QFrame> m_points;
     std::optional<cd::QFrame> m_nextSession;
+    std::map<uint8_t, cd::QFrame> m_sessionPointers;
     CdTextCollector m_text;
     ClosedSession m_session;
     std::vector<RecordedTrack> m_tracks;
     size_t m_current = 0;
+    bool m_ownKindInPregap = false;
 };
 
 } // namespace

@@ -276,23 +276,32 @@ TEST_F(SimRawRecording, RefusesAWrongSubChannelAndCannotReadAWrongSector) {
 
 TEST_F(SimRawRecording, ATrueB0PointerLeavesTheDiscOpen) {
     // Behind the lead-out at 20: 6750 blocks of lead-out and 4500 of lead-in, so the next program area
-    // is at 11270, or 02:32:20; the last lead-out can start at 30000, or 06:42:00.
+    // is at 11270, or 02:32:20; the last lead-out can start at 30000, or 06:42:00. B0's zero byte counts
+    // the mode 5 pointers; C0 names the first lead-in, at -170 or 99:59:55.
+    constexpr const char* kFirstLeadIn = "05 00 C0 00 00 00 00 99 59 55";
     const struct {
-        const char* pointer;
+        std::vector<const char*> pointers;
         Sense sense;
         bool open;
     } rows[] = {
-        {"05 00 B0 02 32 20 01 06 42 00", kGood, true},
-        {"05 00 B0 FF FF FF 01 06 42 00", kGood, false},
-        {"05 00 B0 02 32 21 01 06 42 00", sense::kInvalidFieldInParameters, false},
-        {"05 00 B0 02 32 20 01 06 42 01", sense::kInvalidFieldInParameters, false},
+        {{"05 00 B0 02 32 20 02 06 42 00", kFirstLeadIn}, kGood, true},
+        {{"05 00 B0 FF FF FF 02 06 42 00", kFirstLeadIn}, kGood, false},
+        {{"05 00 B0 02 32 21 02 06 42 00", kFirstLeadIn}, sense::kInvalidFieldInParameters, false},
+        {{"05 00 B0 02 32 20 02 06 42 01", kFirstLeadIn}, sense::kInvalidFieldInParameters, false},
+        {{"05 00 B0 02 32 20 01 06 42 00", kFirstLeadIn}, sense::kInvalidFieldInParameters, false},
+        {{"05 00 B0 02 32 20 01 06 42 00"}, sense::kInvalidFieldInParameters, false},
+        {{"05 00 B0 02 32 20 02 06 42 00", "05 00 C0 00 00 00 00 99 59 56"},
+         sense::kInvalidFieldInParameters,
+         false},
+        {{kFirstLeadIn}, sense::kInvalidFieldInParameters, false},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.pointer);
+        SCOPED_TRACE(row.pointers.front());
         sim::Medium blank = sim::BlankDisc(MediumKind::CdR, 30'000);
         blank.leadInStart = kLeadIn;
         Insert(blank);
-        m_toc.push_back(row.pointer);
+        const size_t entries = m_toc.size();
+        m_toc.insert(m_toc.end(), row.pointers.begin(), row.pointers.end());
         ASSERT_EQ(SelectWriteParameters(3, 0, 3), kGood);
         EXPECT_EQ(WriteRange(kLeadIn, kEnd), row.sense);
         // A longer lead-out would reach into the next lead-in.
@@ -302,7 +311,7 @@ TEST_F(SimRawRecording, ATrueB0PointerLeavesTheDiscOpen) {
         ASSERT_EQ(Flush(), kGood);
         EXPECT_EQ(Disc().sessions.size(), row.sense == kGood ? 1u : 0u);
         EXPECT_EQ(Disc().finalized, row.sense == kGood && !row.open);
-        m_toc.pop_back();
+        m_toc.resize(entries);
     }
 }
 
