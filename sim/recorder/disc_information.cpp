@@ -45,13 +45,15 @@ uint8_t DiscTypeOf(const Medium& medium) {
 }
 
 // Times on a CD, addresses on the plus media and BD-R, and nothing on the others.
-void AddLeadInAndLeadOut(Fields& reply, const Medium& medium) {
+void AddLeadInAndLeadOut(Fields& reply, const Drive& drive) {
+    const Medium& medium = drive.Disc();
     const Model model = medium.Type().model;
     if (medium.IsCd() && IsAppendable(medium))
         reply.U8(0)
             .Append(cd::AddressToMsf(NextLeadIn(medium)))
             .U8(0)
-            .Append(cd::AddressToMsf(medium.capacity));
+            .Append(drive.options.tellsLastLeadOut ? cd::AddressToMsf(medium.capacity)
+                                                   : cd::Msf{0xFF, 0xFF, 0xFF});
     else if (medium.IsCd())
         reply.U32(kNoTime).U32(kNoTime);
     else
@@ -153,7 +155,7 @@ void command::ReadDiscInformation(Drive& drive, Request& request) {
     reply.U8(kUnrestrictedUse | BitsIf(background, static_cast<uint8_t>(medium.format)))
         .U8(DiscTypeOf(medium));
     reply.U8(last.session >> 8).U8(firstInSession >> 8).U8(last.number >> 8).U32(0);
-    AddLeadInAndLeadOut(reply, medium);
+    AddLeadInAndLeadOut(reply, drive);
     request.Send(reply.PadTo(kReplySize).SetLength(0, 2).Data(), request.U16(7));
 }
 

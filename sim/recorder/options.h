@@ -47,6 +47,9 @@ struct RecorderOptions {
     bool atOnceNextWritableWithheld = false;
     /// SEND DISC STRUCTURE refuses a smaller layer 0.
     int32_t smallestLayerSplit = 0;
+    /// Without it, READ DISC INFORMATION gives FF:FF:FF for a CD's last possible start of a lead-out, as
+    /// a drive does that cannot tell it for the disc.
+    bool tellsLastLeadOut = true;
 
     /// In kB/s, fastest first. The fastest is also the read speed.
     std::vector<uint32_t> cdSpeeds = {8467, 5645, 2822, 1411, 706};

@@ -110,6 +110,28 @@ TEST(CdSessions, RawWritingLeavesTheDiscOpenWhereAFurtherSessionFits) {
     }
 }
 
+TEST(CdSessions, RawWritingLeavesTheDiscOpenOnlyWhereTheDriveNamesItsLastLeadOut) {
+    // The drive gives FF:FF:FF for the last possible start of a lead-out, which the lead-in of a session
+    // that leaves the disc open must name.
+    for (const uint8_t mode : {MS_MULTI, MS_FINAL}) {
+        SCOPED_TRACE(int{mode});
+        CdBench bench(Mode::Raw, sim::BlankDisc(CdR), {.tellsLastLeadOut = false});
+        bench.AddSource(BLOCKTYPE_AUDIO, 300);
+        bench.parameters->SetMultiSessionMode(mode);
+        const HRESULT result = bench.Burn();
+        EXPECT_TRUE(bench.IsHandedBack());
+        if (mode == MS_FINAL) {
+            EXPECT_EQ(result, S_OK) << bench.Drive().Refusals();
+            EXPECT_TRUE(bench.HoldsSession());
+            EXPECT_TRUE(bench.Disc().finalized);
+            continue;
+        }
+        EXPECT_EQ(result, E_TRACK_INFO);
+        EXPECT_EQ(bench.Drive().Count(Opcode::Write10), 0u);
+        EXPECT_TRUE(bench.Disc().IsBlank());
+    }
+}
+
 TEST(CdSessions, TrackAtOnceAddsToAnOpenSessionAndCanLeaveItOpen) {
     CdBench bench(Mode::Tao, UsedDisc(Closure::OpenSession));
     bench.AddFile(BLOCKTYPE_AUDIO, 300);
