@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -47,6 +48,19 @@ Bytes LoadFile(const fs::path& path) {
 std::string LoadText(const fs::path& path) {
     const Bytes bytes = LoadFile(path);
     return {bytes.begin(), bytes.end()};
+}
+
+std::optional<std::string> RunFolder() {
+    if (const char* folder = std::getenv("TESSALY_TEST_FOLDER"))
+        return folder;
+    return std::nullopt;
+}
+
+std::optional<std::string> DeviceFolder() {
+    const std::optional<std::string> run = RunFolder();
+    if (!run || !fs::is_directory(fs::path(*run) / "devices"))
+        return std::nullopt;
+    return (fs::path(*run) / "devices" / "").make_preferred().string();
 }
 
 TempFolder::TempFolder() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ testing::AssertionResult SameBytes(std::span<const uint8_t> actual, std::span<co
 
 Bytes LoadFile(const std::filesystem::path& path);
 std::string LoadText(const std::filesystem::path& path);
+
+/// The folder of this run of the program, which its runner makes and removes however the run ends
+/// (cmake/emulator); none where the program was started otherwise.
+std::optional<std::string> RunFolder();
+
+/// The run's own copy of the links to Linux devices that the build made for some tests, as Wine sees
+/// them, with a trailing separator; none without a run folder.
+std::optional<std::string> DeviceFolder();
 
 /// A fresh folder that is removed with its content.
 class TempFolder {

@@ -381,9 +381,10 @@ TEST_F(TapeContent, DualLayerFolderGetsAFileALayerHoweverShort) {
 TEST_F(TapeContent, FilesThatCannotBeWrittenOutOrFlushedFail) {
     // The build links IMAGE.DAT in there to a device that takes every write and fails the flush, as a
     // share that writes behind may, and Layer1\IMAGE.DAT to one that fails every write, as a full volume.
-    const std::string devices = BinFolder() + "devices\\";
-    if (!std::filesystem::is_directory(devices + "Layer0"))
-        GTEST_SKIP() << "the build made no such folder";
+    const std::optional<std::string> linked = DeviceFolder();
+    if (!linked)
+        GTEST_SKIP() << "the run has no devices";
+    const std::string devices = *linked + "output\\";
     const std::string flushFails = devices + "IMAGE.DAT";
     ASSERT_EQ(Init(), S_OK);
     EXPECT_EQ(As<IQVDLT_Output2>(output)->OutputToFolder(devices.c_str(), nullptr, 0, 0), E_FILE_WRITE);

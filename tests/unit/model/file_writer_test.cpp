@@ -143,9 +143,10 @@ TEST_F(FileWriter, CloseReportsADescriptionThatCannotBeCompleted) {
 TEST_F(FileWriter, APartOrADescriptionThatCannotBeFlushedFailsTheWrite) {
     // The build links the first part of set a and the description of set b to a device that takes every
     // write and fails the flush, as a share that writes behind may.
-    const std::string devices = BinFolder() + "devices\\split\\";
-    if (!std::filesystem::is_directory(devices))
-        GTEST_SKIP() << "the build made no such folder";
+    const std::optional<std::string> run = DeviceFolder();
+    if (!run)
+        GTEST_SKIP() << "the run has no devices";
+    const std::string devices = *run + "split\\";
     const std::string lost = devices + "a.ixb";
     CXDiscImageMultiFileWriter writer(TinyFat);
     ASSERT_EQ(writer.OpenSet(lost, false, true), S_OK);
@@ -158,11 +159,6 @@ TEST_F(FileWriter, APartOrADescriptionThatCannotBeFlushedFailsTheWrite) {
     EXPECT_EQ(SUCCEEDED(opened) ? StreamWriteChecked(content, &other) : opened, E_FILE_WRITE)
         << "the description's close is checked";
     other.Close();
-    for (const auto& entry : std::filesystem::directory_iterator(devices)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("b.ixb") && name != "b.ixb.000")
-            std::filesystem::remove(entry.path());
-    }
 }
 
 TEST_F(FileWriter, QueuedBlocksAreWrittenInOrderAcrossRestarts) {

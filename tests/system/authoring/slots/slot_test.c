@@ -196,17 +196,44 @@ static void CallComponents(const char* exe, const char* folder) {
         Let(objects[index]);
 }
 
-int main(void) {
-    char exe[MAX_PATH], folder[MAX_PATH], path[MAX_PATH], work[MAX_PATH], out[MAX_PATH], image[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
-    *strrchr(exe, '\\') = '\0';
-    GetTempPathA(MAX_PATH, folder);
-    /* One folder for every run: each run replaces what the last one left. */
-    snprintf(folder + strlen(folder), MAX_PATH - strlen(folder), "tessaly-slots");
+/* A fresh folder that no other run names. */
+static void MakeRunFolder(char* folder) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    for (unsigned number = 0;; ++number) {
+        snprintf(folder, MAX_PATH, "%stessaly-slots-%lu-%u", temp, GetCurrentProcessId(), number);
+        if (CreateDirectoryA(folder, NULL) || GetLastError() != ERROR_ALREADY_EXISTS)
+            return;
+    }
+}
+
+/* Removes the folder with everything in it; nonzero when it is gone. */
+static int RemoveTree(const char* folder) {
+    char path[MAX_PATH];
+    WIN32_FIND_DATAA found;
+    snprintf(path, MAX_PATH, "%s\\*", folder);
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+                continue;
+            snprintf(path, MAX_PATH, "%s\\%s", folder, found.cFileName);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileA(path);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryA(folder);
+}
+
+/* Every call, with the module and its stand-in copied into `folder`. */
+static void Run(const char* exe, const char* folder, HMODULE* tessaly) {
+    char path[MAX_PATH], work[MAX_PATH], out[MAX_PATH], image[MAX_PATH];
     snprintf(work, MAX_PATH, "%s\\work", folder);
     snprintf(out, MAX_PATH, "%s\\out", folder);
     snprintf(image, MAX_PATH, "%s\\image.ixa", folder);
-    CreateDirectoryA(folder, NULL);
     CreateDirectoryA(work, NULL);
     CreateDirectoryA(out, NULL);
 
@@ -215,27 +242,29 @@ int main(void) {
     snprintf(from, MAX_PATH, "%s\\Tessaly.dll", exe);
     snprintf(path, MAX_PATH, "%s\\Tessaly.dll", folder);
     CopyFileA(from, path, FALSE);
-    HMODULE tessaly = LoadLibraryA(path);
+    *tessaly = LoadLibraryA(path);
     snprintf(from, MAX_PATH, "%s\\slot_component.dll", exe);
     snprintf(path, MAX_PATH, "%s\\drivelane.dll", folder);
     CopyFileA(from, path, FALSE);
     typedef HRESULT(__stdcall * GetClassObject)(const GUID*, const GUID*, void**);
     GetClassObject getClassObject =
-        tessaly ? (GetClassObject)(void*)GetProcAddress(tessaly, "DllGetClassObject") : NULL;
+        *tessaly ? (GetClassObject)(void*)GetProcAddress(*tessaly, "DllGetClassObject") : NULL;
     void* factory = NULL;
     void* authoring = NULL;
     if (!getClassObject || FAILED(getClassObject(&kClsidOVXBurnCom, &kIidClassFactory, &factory)) ||
         FAILED(((HRESULT(*)(void*, void*, const GUID*, void**))Slots(factory)[kFirstMethod])(
             factory, NULL, &kIidBurnFactoryEx2, &authoring))) {
-        fprintf(stderr, "No OVXBurnCom in %s\n", folder);
-        return 1;
+        Expect("OVXBurnCom beside the copied module", "missing", "found");
+        return;
     }
 
     /* AuthoringParams, AuthoringTitle and AuthoringItem, by their offsets. */
     uint8_t params[280] = {0}, title[320] = {0}, item[556] = {0};
     snprintf(path, MAX_PATH, "%s\\dot.bmp", folder);
-    if (!WriteBmp(path))
-        return 1;
+    if (!WriteBmp(path)) {
+        Expect("the picture", "not written", "written");
+        return;
+    }
     PutU32(params, 0, 1);
     PutPointer(params, 8, title);
     PutU32(params, 248, 0xA);
@@ -293,5 +322,18 @@ int main(void) {
     Let(authoring);
     Let(factory);
     CallComponents(exe, folder);
+}
+
+int main(void) {
+    char exe[MAX_PATH], folder[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, MAX_PATH);
+    *strrchr(exe, '\\') = '\0';
+    MakeRunFolder(folder);
+    HMODULE tessaly = NULL;
+    Run(exe, folder, &tessaly);
+    if (tessaly)
+        FreeLibrary(tessaly);
+    if (!RemoveTree(folder))
+        Expect(folder, "left behind", "removed");
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,22 @@
+// The main function of every test program.
+
+#include "support/test_data.h"
+
+#include <gmock/gmock.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The runner's folder for this run outlives no run, however it ends, and neither do the temporary
+    // files that the program and the module make in it.
+    if (const std::optional<std::string> folder = tessaly::test::RunFolder()) {
+        SetEnvironmentVariableA("TMP", folder->c_str());
+        SetEnvironmentVariableA("TEMP", folder->c_str());
+    }
+#endif
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
