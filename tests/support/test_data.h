@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tessaly::test {
@@ -33,6 +38,23 @@ std::optional<std::string> RunFolder();
 /// The run's own copy of the links to Linux devices that the build made for some tests, as Wine sees
 /// them, with a trailing separator; none without a run folder.
 std::optional<std::string> DeviceFolder();
+
+/// Runs `job` on a thread of its own and returns what it returns. When it has not ended within `limit`, the
+/// test fails with `what` and the program ends at once, since that thread still uses what the test owns.
+template <class Job>
+auto EndsWithin(std::chrono::seconds limit, const char* what, Job job, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE()) {
+    std::packaged_task<decltype(job())()> task(std::move(job));
+    auto result = task.get_future();
+    std::thread thread(std::move(task));
+    if (result.wait_for(limit) == std::future_status::timeout) {
+        ADD_FAILURE_AT(file, line) << what << " does not end within " << limit.count() << " s";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
+    thread.join();
+    return result.get();
+}
 
 /// A fresh folder that is removed with its content.
 class TempFolder {

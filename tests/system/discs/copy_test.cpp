@@ -429,5 +429,31 @@ TEST_F(Copy, ReadsADvdOnceForSeveralDrivesAndTellsTheOutcomeOfEach) {
     EXPECT_EQ(source.drive->Count(Opcode::Read10), 528u / 16);
 }
 
+TEST_F(Copy, ADriveThatFailsBeforeWritingLetsTheOthersBegin) {
+    // The DVD+R is ready to write long before the BD-RE's format fails, and waits for it until then.
+    const Rig source(library, Dvd());
+    const Rig failing(library, sim::BlankDisc(MediumKind::BdRe));
+    failing.drive->SetHook([](const host::Command& command) -> std::optional<host::Reply> {
+        if (static_cast<Opcode>(command.cdb[0]) != Opcode::FormatUnit)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return sim::CheckCondition(sim::sense::kInternalFailure);
+    });
+    const Rig plus(library, sim::BlankDisc(MediumKind::DvdPlusR));
+    const auto duplicator = Manager(library, source).Get<IQVDiscDup>();
+
+    IQVDeviceBase* targets[] = {failing.agent, plus.agent};
+    uint32_t results[] = {1, 1};
+    EXPECT_EQ(EndsWithin(std::chrono::seconds(60), "the copy",
+                         [&] {
+                             return duplicator->CopyToDiscs(2, targets, nullptr, 0, nullptr, nullptr, results,
+                                                            0, 0);
+                         }),
+              S_OK);
+    EXPECT_THAT(results, testing::ElementsAre(testing::Ge(0x80000000u), 0u));
+    EXPECT_TRUE(failing.drive->Disc().IsBlank());
+    EXPECT_TRUE(SameBytes(plus.drive->Disc().UserData(0, 528), Dvd().TrackData(1)));
+}
+
 } // namespace
 } // namespace tessaly::test
