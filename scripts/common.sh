@@ -43,11 +43,31 @@ need_wine_prefix() {
         '[[ -e $WINEPREFIX/.ready ]] || { wineboot --init &>/dev/null && wineserver -w && touch "$WINEPREFIX/.ready"; }'
 }
 
-# Keeps Wine's server and services up until the script ends, which makes each program start fast.
+# Keeps Wine's server and services up until the script ends, which makes each program start fast. Scripts
+# that run at the same time share the server: only the first starts it and only the last stops it, since
+# stopping it ends every program that it serves. The gate orders the starts and the ends. A lock belongs
+# to the open file, which the programs started meanwhile share, so each is given up by name.
 keep_wine_running() {
     need_wine_prefix
-    wineserver -k 2>/dev/null && wineserver -w
-    wineserver -p
-    trap 'wineserver -k' EXIT
-    wine cmd /c exit &>/dev/null
+    exec {wine_gate}>>"$WINEPREFIX/.gate" {wine_users}>>"$WINEPREFIX/.users"
+    flock "$wine_gate"
+    if flock --nonblock "$wine_users"; then
+        # A server that no script started may end when it is idle.
+        wineserver -k 2>/dev/null && wineserver -w
+        wineserver -p {wine_gate}>&- {wine_users}>&-
+    fi
+    flock --shared "$wine_users"
+    flock --unlock "$wine_gate"
+    trap release_wine EXIT
+    wine cmd /c exit &>/dev/null {wine_gate}>&- {wine_users}>&-
+}
+
+release_wine() {
+    flock "$wine_gate"
+    flock --unlock "$wine_users"
+    if flock --nonblock "$wine_users"; then
+        wineserver -k
+        flock --unlock "$wine_users"
+    fi
+    flock --unlock "$wine_gate"
 }

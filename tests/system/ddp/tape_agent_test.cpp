@@ -120,9 +120,10 @@ TEST_F(TapeAgent, WaitsForTheDriveByAskingAgain) {
         drive.FailOpcode(Opcode::TestUnitReady, 3, settling);
         EXPECT_EQ(tape2.WaitUntilReady(60'000), S_OK);
         drive.FailOpcode(Opcode::TestUnitReady, sim::kForGood, settling);
-        drive.ClearLog();
+        // It gives up only once the time is over, however few questions a busy machine lets it ask.
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(tape2.WaitUntilReady(120), E_TAPE_NOT_READY);
-        EXPECT_GT(drive.Count(Opcode::TestUnitReady), 1u);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
     }
 
     const std::pair<sim::Sense, HRESULT> cases[] = {
