@@ -120,10 +120,11 @@ TEST_F(TapeAgent, WaitsForTheDriveByAskingAgain) {
         drive.FailOpcode(Opcode::TestUnitReady, 3, settling);
         EXPECT_EQ(tape2.WaitUntilReady(60'000), S_OK);
         drive.FailOpcode(Opcode::TestUnitReady, sim::kForGood, settling);
-        // It gives up only once the time is over, however few questions a busy machine lets it ask.
+        // It gives up only once the time is over, however few questions a busy machine lets it ask. Its
+        // clock may tick in steps of 16 ms.
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(tape2.WaitUntilReady(120), E_TAPE_NOT_READY);
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120 - 16));
     }
 
     const std::pair<sim::Sense, HRESULT> cases[] = {
