@@ -46,7 +46,7 @@ need_wine_prefix() {
 # Keeps Wine's server and services up until the script ends, which makes each program start fast. Scripts
 # that run at the same time share the server: only the first starts it and only the last stops it, since
 # stopping it ends every program that it serves. The gate orders the starts and the ends. A lock belongs
-# to the open file, which the programs started meanwhile share, so each is given up by name.
+# to the open file, which the programs started meanwhile share, so each is given up explicitly.
 keep_wine_running() {
     need_wine_prefix
     exec {wine_gate}>>"$WINEPREFIX/.gate" {wine_users}>>"$WINEPREFIX/.users"

@@ -10,8 +10,8 @@
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // The runner's folder for this run outlives no run, however it ends, and neither do the temporary
-    // files that the program and the module make in it.
+    // The runner removes the run's folder however the run ends, and with it the temporary files that
+    // the program and the module make there.
     if (const std::optional<std::string> folder = tessaly::test::RunFolder()) {
         SetEnvironmentVariableA("TMP", folder->c_str());
         SetEnvironmentVariableA("TEMP", folder->c_str());
