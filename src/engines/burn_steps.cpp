@@ -24,17 +24,16 @@ HRESULT RefusedFlush(const Drive& drive) {
 } // namespace
 
 DriveClaim::~DriveClaim() {
-    if (!m_taken)
+    if (!m_hold)
         return;
     m_busy.Clear();
-    m_drive.base6->Ex_ResetFakeMediaRemoval();
+    m_hold.reset();
     Log({.share = m_share}, "%s: Ex_ResetFakeMediaRemoval", m_engine);
 }
 
 HRESULT DriveClaim::Take() {
     RETURN_IF_FAILED(m_busy.Set());
-    m_taken = true;
-    m_drive.base6->Ex_SetFakeMediaRemoval();
+    m_hold.emplace(m_drive);
     Log({.share = m_share}, "%s: Ex_SetFakeMediaRemoval()", m_engine);
     return S_OK;
 }

@@ -7,6 +7,8 @@
 #include "runtime/share_log.h"
 #include "tessaly/diagnostics.h"
 
+#include <optional>
+
 namespace tessaly {
 
 /// Takes a drive for a burn: marks it busy and has the host treat its medium as removed.
@@ -27,7 +29,7 @@ private:
     BusyMark m_busy;
     const char* m_engine;
     Share m_share;
-    bool m_taken = false;
+    std::optional<JobHold> m_hold;
 };
 
 /// The seconds that a drive gets for an ordinary command, and for closing a disc or spinning up.
