@@ -55,7 +55,8 @@ bool ByteView::Matches(size_t offset, std::string_view text) const {
 }
 
 void StoreBytes(ByteSpan target, size_t offset, ConstByteSpan bytes) {
-    std::ranges::copy(bytes, Field(target, offset, bytes.size()).begin());
+    // Not std::ranges::copy: GCC 12 makes a loop of single bytes of it, which halves a burn's speed.
+    std::copy(bytes.begin(), bytes.end(), Field(target, offset, bytes.size()).begin());
 }
 
 void StoreBe16(ByteSpan target, size_t offset, uint32_t value) {

@@ -29,7 +29,7 @@ HRESULT Gather(BlockFeed& feed, ConstByteSpan& spare, ByteSpan target) {
         if (spare.empty())
             RETURN_IF_FAILED(feed.Next(spare));
         const size_t size = std::min(spare.size(), target.size());
-        std::ranges::copy(spare.first(size), target.begin());
+        StoreBytes(target, 0, spare.first(size));
         spare = spare.subspan(size);
         target = target.subspan(size);
     }
