@@ -100,7 +100,7 @@ void BuildSector(const SourceFormat& source, ConstByteSpan input, const ReadForm
     if (given.size() != subChannel.size())
         std::ranges::fill(subChannel, 0);
     else if (given.data() != subChannel.data())
-        std::ranges::copy(given, subChannel.begin());
+        StoreBytes(subChannel, 0, given);
 }
 
 HRESULT BuildGapBlock(uint32_t blockType, const ReadFormat& wanted, int32_t lba, ByteSpan output) {
