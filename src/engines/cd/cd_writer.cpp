@@ -1,6 +1,7 @@
 #include "engines/cd/cd_writer.h"
 
 #include "device/drive_reader.h"
+#include "model/session/track.h"
 #include "runtime/log.h"
 
 namespace tessaly {
@@ -52,11 +53,18 @@ HRESULT CdWriter::RunWithDrive() {
         for (size_t index = 0; index < m_tracks.size(); ++index)
             m_tracks[index]->SetPregap(pregaps[index]);
     });
-    for (IQVTrack* track : m_tracks) {
-        if (const uint32_t type = track->GetSubChannelType();
+    for (size_t index = 0; index < m_tracks.size(); ++index) {
+        IQVTrack& track = *m_tracks[index];
+        if (const uint32_t type = track.GetSubChannelType();
             type != SUBCHANNEL_NONE && (m_traits.subChannels & SubChannelBit(type)) == 0)
             return Fail(E_NOTIMPL);
-        RETURN_IF_FAILED(CheckContent(*track));
+        if (!m_traits.sendsPregaps && PregapContentOf(track)) {
+            Log({.stamped = true, .share = Share::LogTimedError, .source = m_traits.source},
+                "!! Track %d: its pregap holds sound, which the drive would record as silence",
+                static_cast<int32_t>(index + 1));
+            return Fail(E_NOTIMPL);
+        }
+        RETURN_IF_FAILED(CheckContent(track));
     }
     OpenDrive open(*m_drive);
     RETURN_IF_FAILED(open.Open());

@@ -47,6 +47,8 @@ struct WriterTraits {
     /// The `SubChannelBit`s of the sub-channel types whose R-W data it records; a track with another
     /// is refused with E_NOTIMPL.
     uint32_t subChannels;
+    /// The host sends each pregap, which can then hold what a copied pause held on its source disc.
+    bool sendsPregaps;
 };
 
 constexpr uint32_t SubChannelBit(uint32_t subChannelType) {

@@ -13,6 +13,7 @@ constexpr WriterTraits kTraits{
     .queriesDevice = true,
     .spinsUpAgain = true,
     .subChannels = SubChannelBit(SUBCHANNEL_RAW) | SubChannelBit(SUBCHANNEL_PACKED),
+    .sendsPregaps = true,
 };
 
 /// Writes the session behind whichever variant of its cue sheet the drive accepts.

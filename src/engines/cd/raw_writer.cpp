@@ -15,6 +15,7 @@ constexpr WriterTraits kTraits{
     .spinsUpAgain = false,
     // Packed R-W data would need the interleaving that only the drive does, and not in this mode.
     .subChannels = SubChannelBit(SUBCHANNEL_RAW),
+    .sendsPregaps = true,
 };
 
 // Orange Book: a lead-out of 90 seconds after a disc's first session and of 30 after a later one,

@@ -2,6 +2,7 @@
 #include "engines/cd/cue_entries.h"
 #include "engines/cd/session_feed.h"
 #include "model/session/cue_sheet.h"
+#include "model/session/track.h"
 #include "runtime/buffer.h"
 
 namespace tessaly {
@@ -15,6 +16,7 @@ constexpr WriterTraits kTraits{
     .queriesDevice = true,
     .spinsUpAgain = false,
     .subChannels = 0,
+    .sendsPregaps = true,
 };
 
 /// Writes the session behind the plainest of cue sheets: no catalogue number, ISRC or CD-Text.
@@ -53,7 +55,12 @@ HRESULT SaoWriter::SendCueSheet(SessionPlan& plan) {
     NextTrack start;
     RETURN_IF_FAILED(FindSessionStart(start));
 
+    // A pregap that holds sound is the host's to send.
+    const bool soundInPregaps =
+        std::ranges::any_of(m_tracks, [](IQVTrack* track) { return PregapContentOf(*track) != nullptr; });
     for (const bool hostPregapData : {false, true}) {
+        if (soundInPregaps && !hostPregapData)
+            continue;
         CueSheet sheet(3 * m_tracks.size() + 2);
         uint32_t count = 0;
         RETURN_IF_FAILED(m_burn.session.GetCueSheet(static_cast<uint32_t>(start.lba), sheet.data(), &count,

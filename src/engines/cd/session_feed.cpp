@@ -49,8 +49,8 @@ public:
             RETURN_IF_FAILED(SkipBorrowedPregap());
         if (blocks == 0 || blocks > INT32_MAX)
             return Fail(E_FAIL);
-        RETURN_IF_FAILED(
-            Add({&track, trackIndex, Extent::Part::Content, m_lba, static_cast<uint32_t>(blocks), {}}));
+        RETURN_IF_FAILED(Add(
+            {&track, trackIndex, Extent::Part::Content, m_lba, static_cast<uint32_t>(blocks), {}, &track}));
         // The post-gap lies in the track's index 1, so it has no entry of its own.
         if (const uint32_t postGap = next ? PostGapBlocks(track, *next) : 0; postGap > 0) {
             m_plan.push_back(
@@ -79,25 +79,28 @@ private:
         extent.format = FormatOf(dataForm);
         if (!IsGenerated(dataForm))
             m_plan.push_back(extent);
-        else if (!isPregap)
+        else if (!isPregap || extent.content)
             return Fail(E_FAIL);
         m_lba = static_cast<int32_t>(static_cast<uint32_t>(m_lba) + extent.blocks);
         return S_OK;
     }
 
     /// A second index 0 ends the first part of a pregap at a change of kind, which is coded as the
-    /// track before.
+    /// track before. A pregap that a copy read from a disc is of one kind, the track's.
     HRESULT AddPregap(IQVTrack& track, uint32_t trackIndex, uint32_t pregap) {
+        IQVTrack* content = PregapContentOf(track);
+        if (content && content->GetBlockType() != track.GetBlockType())
+            return Fail(E_FAIL);
         uint32_t earlierPart = 0;
         if (m_next + 1 < m_entries.size() && m_entries[m_next + 1].index == 0 &&
             m_entries[m_next + 1].track == m_entries[m_next].track)
             earlierPart = static_cast<uint32_t>(LbaOf(m_entries[m_next + 1]) - m_lba);
         if (earlierPart > 0) {
-            if (!m_earlier || earlierPart >= pregap)
+            if (!m_earlier || earlierPart >= pregap || content)
                 return Fail(E_FAIL);
             RETURN_IF_FAILED(Add({m_earlier, trackIndex, Extent::Part::Pregap, m_lba, earlierPart, {}}));
         }
-        return Add({&track, trackIndex, Extent::Part::Pregap, m_lba, pregap - earlierPart, {}});
+        return Add({&track, trackIndex, Extent::Part::Pregap, m_lba, pregap - earlierPart, {}, content});
     }
 
     /// An index 0 for a track without a pregap covers the end of the track before, whose blocks are
@@ -142,12 +145,12 @@ HRESULT SessionFeed::Next(ByteSpan buffer, Piece& piece, uint32_t mostBlocks) {
     const Extent& extent = Current();
     const int32_t lba = extent.lba + static_cast<int32_t>(m_done);
     const uint32_t count = std::min(extent.blocks - m_done, mostBlocks);
-    if (extent.part != Extent::Part::Content) {
+    if (!extent.content) {
         RETURN_IF_FAILED(
             BuildGapPiece(extent.track->GetBlockType(), extent.format, lba, count, buffer, piece));
     } else {
         if (m_done == 0)
-            RETURN_IF_FAILED(m_reader.Open(*extent.track));
+            RETURN_IF_FAILED(m_reader.Open(*extent.content));
         // A source that changed its size since the layout no longer fits the cue sheet.
         if (m_reader.BlockCount() != extent.blocks)
             return Fail(E_FILE_READ);

@@ -17,6 +17,8 @@ struct Extent {
     int32_t lba = 0;
     uint32_t blocks = 0;
     BlockFormat format;
+    /// What its blocks are read from; null where they are built as silence.
+    IQVTrack* content = nullptr;
 };
 
 using SessionPlan = std::vector<Extent>;

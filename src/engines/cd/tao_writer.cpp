@@ -13,6 +13,7 @@ constexpr WriterTraits kTraits{
     .queriesDevice = true,
     .spinsUpAgain = true,
     .subChannels = 0,
+    .sendsPregaps = false,
 };
 
 /// What the data block type of the track's write parameters stands for.

@@ -208,11 +208,27 @@ HRESULT CXDiscManager::CreateTrackSource(int32_t index, Ref<IQVDataSource>& sour
     if (!HasTrack(index))
         return Fail(E_INVALIDARG);
     const TrackRecord& track = Track(index);
-    const DriveRange range{.blockType = track.kind,
-                           .trackNumber = static_cast<int32_t>(track.number),
-                           .start = static_cast<int32_t>(track.start),
+    return CreateSourceOf(track,
+                          {.start = static_cast<int32_t>(track.start),
                            .end = static_cast<int32_t>(track.start + RecordedBlocks(track) - 1),
-                           .runOut = RunOutOf(index)};
+                           .runOut = RunOutOf(index)},
+                          bytesPerRead, source);
+}
+
+HRESULT CXDiscManager::CreatePregapSource(int32_t index, Ref<IQVDataSource>& source, uint32_t* bytesPerRead) {
+    if (!HasTrack(index) || Track(index).pregap == 0)
+        return Fail(E_INVALIDARG);
+    const TrackRecord& track = Track(index);
+    return CreateSourceOf(track,
+                          {.start = static_cast<int32_t>(track.start - track.pregap),
+                           .end = static_cast<int32_t>(track.start - 1)},
+                          bytesPerRead, source);
+}
+
+HRESULT CXDiscManager::CreateSourceOf(const TrackRecord& track, DriveRange range, uint32_t* bytesPerRead,
+                                      Ref<IQVDataSource>& source) {
+    range.blockType = track.kind;
+    range.trackNumber = static_cast<int32_t>(track.number);
     const auto create =
         track.IsAudio() ? CreateDriveSource<CXAudioTrackSource> : CreateDriveSource<CXDataTrackSource>;
     return create(m_drive.Get(), range, bytesPerRead, m_options, source);

@@ -7,6 +7,8 @@
 
 namespace tessaly {
 
+struct DriveRange;
+
 /// The disc in a drive as a source. It holds the drive open from a successful parse to its own end, so
 /// that other jobs see it as busy.
 class CXDiscManager final : public CXDiscManagerBase {
@@ -20,6 +22,7 @@ public:
     HRESULT CreateRangeSource(Ref<IQVDataSource>& source, uint32_t* bytesPerRead, int32_t firstBlock,
                               int32_t lastBlock) override;
     HRESULT CreateTrackSource(int32_t index, Ref<IQVDataSource>& source, uint32_t* bytesPerRead) override;
+    HRESULT CreatePregapSource(int32_t index, Ref<IQVDataSource>& source, uint32_t* bytesPerRead) override;
     HRESULT CopyToDisc(IQVDeviceBase* target, const CopyJob& job) override;
     HRESULT CopyTracksToFiles(const char* pattern, const CopyJob& job) override;
     HRESULT WriteDiscImage(const char* path, const CopyJob& job) override;
@@ -38,6 +41,9 @@ private:
 
     // disc_manager.cpp
     HRESULT Parse(IQVDeviceBase* recorder, uint32_t parseFlags);
+    /// A source of the blocks of `range` that reads them as the track's.
+    HRESULT CreateSourceOf(const TrackRecord& track, DriveRange range, uint32_t* bytesPerRead,
+                           Ref<IQVDataSource>& source);
     bool IsPacketWritingSource();
     HRESULT ReadDiscWords();
     HRESULT ReadLayers();
@@ -71,6 +77,9 @@ private:
     void MarkMixedSessions();
     void CheckTrackStart(int32_t index);
     HRESULT MovePause(int32_t index);
+    /// For a pause of `pause` blocks that holds more than silence behind a track of another kind: `whole`,
+    /// it lies directly before the next track and every block of it was read.
+    void MarkPregap(int32_t index, uint32_t pause, bool whole);
     /// Whether the blocks, read whole, hold nothing for a track of either kind; an unreadable one may hold
     /// sound.
     HRESULT IsSilent(int32_t first, uint32_t count, std::array<uint32_t, 2> kinds, bool& silent);

@@ -114,14 +114,25 @@ HRESULT CXDiscManagerBase::SelectTracks(const CopyJob& job, std::vector<int32_t>
     return valid && !positions.empty() ? S_OK : Fail(E_INVALIDARG);
 }
 
-HRESULT CXDiscManagerBase::CreateCopySource(int32_t index, Ref<IQVDataSource>& source) {
-    if (HasTrack(index) && Track(index).pregapHoldsMore) {
+HRESULT CXDiscManagerBase::CreatePregapSource(int32_t, Ref<IQVDataSource>&, uint32_t*) {
+    return Fail(E_NOTIMPL);
+}
+
+HRESULT CXDiscManagerBase::CreateCopySource(int32_t index, Ref<IQVDataSource>& source,
+                                            Ref<IQVDataSource>* pregap) {
+    using Pregap = TrackRecord::Pregap;
+    const Pregap holds = HasTrack(index) ? Track(index).pregapHolds : Pregap::Silence;
+    if (holds == Pregap::Uncopyable || (holds == Pregap::Sound && !pregap)) {
         LogLine({.share = Share::LogTimedError, .source = ".\\CXDiscManager", .line = __LINE__},
-                "!! Track[%d]: its pause holds what a copy would record as silence", index);
+                "!! Track[%d]: its pause holds what this copy would record as silence, or not at all", index);
         return Fail(E_READ_FAILED);
     }
     uint32_t bytesPerRead = m_transferSize;
-    return CreateTrackSource(index, source, &bytesPerRead);
+    RETURN_IF_FAILED(CreateTrackSource(index, source, &bytesPerRead));
+    if (holds != Pregap::Sound)
+        return S_OK;
+    bytesPerRead = m_transferSize;
+    return CreatePregapSource(index, *pregap, &bytesPerRead);
 }
 
 HRESULT CXDiscManagerBase::EstimateCopySize(uint32_t copyFlags, IQVDeviceBase* target,

@@ -36,6 +36,8 @@ public:
     virtual HRESULT CreateRangeSource(Ref<IQVDataSource>& source, uint32_t* bytesPerRead, int32_t firstBlock,
                                       int32_t lastBlock) = 0;
     virtual HRESULT CreateTrackSource(int32_t index, Ref<IQVDataSource>& source, uint32_t* bytesPerRead) = 0;
+    /// The blocks of a track's pregap as the source holds them. E_NOTIMPL where it keeps none.
+    virtual HRESULT CreatePregapSource(int32_t index, Ref<IQVDataSource>& source, uint32_t* bytesPerRead);
 
     /// Records the source on the fly, one burn for each session.
     virtual HRESULT CopyToDisc(IQVDeviceBase* target, const CopyJob& job);
@@ -84,8 +86,9 @@ protected:
     const TrackRecord& Track(int32_t index) const { return m_source.tracks.at(static_cast<size_t>(index)); }
     /// The positions that a job names. E_INVALIDARG when one is not a track's, or when there are none.
     HRESULT SelectTracks(const CopyJob& job, std::vector<int32_t>& positions) const;
-    /// `CreateTrackSource` with pieces of the source drive's transfer size.
-    HRESULT CreateCopySource(int32_t index, Ref<IQVDataSource>& source);
+    /// `CreateTrackSource` with pieces of the source drive's transfer size. A track whose pregap holds sound
+    /// is copied only where `pregap` takes a source of that sound too; E_READ_FAILED elsewhere.
+    HRESULT CreateCopySource(int32_t index, Ref<IQVDataSource>& source, Ref<IQVDataSource>* pregap = nullptr);
     HRESULT StoreCDTextItem(int32_t track, CDTextItem item);
     void ReleaseTrackInfos();
 

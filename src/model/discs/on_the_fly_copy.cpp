@@ -3,6 +3,7 @@
 #include "cdformat/msf.h"
 #include "device/drive_guards.h"
 #include "model/discs/disc_manager_base.h"
+#include "model/session/track.h"
 #include "runtime/component_loader.h"
 #include "runtime/dumps.h"
 #include "tessaly/burn.h"
@@ -162,9 +163,15 @@ private:
         IQVTrack* track = nullptr;
         IQVTrack3* track3 = nullptr;
         Ref<IQVDataSource> source;
+        Ref<IQVDataSource> pregap;
         RETURN_IF_FAILED(session.CreateTrack(&track));
-        RETURN_IF_FAILED(m_manager.CreateCopySource(position, source));
+        RETURN_IF_FAILED(m_manager.CreateCopySource(position, source, &pregap));
         RETURN_IF_FAILED(track->SetDataSource(source.Get()));
+        if (pregap) {
+            IQVTrackPregap* content = nullptr;
+            RETURN_IF_FAILED(Borrow(track, content));
+            RETURN_IF_FAILED(content->SetPregapSource(pregap.Get()));
+        }
         RETURN_IF_FAILED(Borrow(track, track3));
         RETURN_IF_FAILED(track3->SetTrackInfo(m_manager.TrackInfo(position)));
 

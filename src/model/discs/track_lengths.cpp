@@ -122,7 +122,7 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
                                     track.length - std::min(track.length, kShortestTrack));
     if (pause == 0)
         return S_OK;
-    // A pregap is recorded as silence, so sound in a pause stays in the track, at its own address. The
+    // Sound in a pause stays in the track where it can, at its own address, so that every copy keeps it. The
     // blocks of a pause are of the kind of the track that it leads to, or at a change of kind may be of the
     // one before; a link before it holds nothing.
     const uint32_t kind = HasTrack(index + 1) ? Track(index + 1).kind : track.kind;
@@ -138,14 +138,10 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
                 index, pause);
         return S_OK;
     }
-    // There it is the next track's pregap all the same, which no copy can record as read.
+    // There it is the next track's pregap all the same, which a copy reads with that track where it is
+    // sound, and lies directly before it.
     if (!silent)
-        LogLine(
-            {.share = Share::LogTimedError, .source = kLogSource, .line = __LINE__},
-            "Track[%d]: the pause of %d blocks at its end holds sound or cannot be read, and cannot be copied",
-            index, pause);
-    if (HasTrack(index + 1))
-        m_source.tracks[static_cast<size_t>(index) + 1].pregapHoldsMore = !silent;
+        MarkPregap(index, pause, pause == readable && !EndsSession(index));
     if (pause > readable)
         LogLine({.lineFeed = false},
                 "Track[%d]: %d unreadable blocks at its end are taken for the run-out and link of a track "
@@ -162,6 +158,22 @@ HRESULT CXDiscManager::MovePause(int32_t index) {
         LogLine({.lineFeed = false}, "Trakc[%d]: pregap size is adjust to be %d\n", index + 1, pause);
     }
     return S_OK;
+}
+
+void CXDiscManager::MarkPregap(int32_t index, uint32_t pause, bool whole) {
+    TrackRecord& next = m_source.tracks[static_cast<size_t>(index) + 1];
+    if (whole && next.IsAudio()) {
+        next.pregapHolds = TrackRecord::Pregap::Sound;
+        LogLine({.lineFeed = false},
+                "Track[%d]: the pause of %d blocks at its end holds sound or cannot be read, and is copied "
+                "as read with the next track\n",
+                index, pause);
+        return;
+    }
+    next.pregapHolds = TrackRecord::Pregap::Uncopyable;
+    LogLine({.share = Share::LogTimedError, .source = kLogSource, .line = __LINE__},
+            "Track[%d]: the pause of %d blocks at its end holds what no copy can record as read", index,
+            pause);
 }
 
 HRESULT CXDiscManager::IsSilent(int32_t first, uint32_t count, std::array<uint32_t, 2> kinds, bool& silent) {

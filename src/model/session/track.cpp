@@ -153,6 +153,19 @@ HRESULT CXTrack::HasLastRecordedAddress(uint32_t* has) {
     return Answer(has, m_record && m_record->GetLastRecordedAddress() != ADDRESS_NOT_VALID);
 }
 
+HRESULT CXTrack::SetPregapSource(IQVDataSource* source) {
+    if (!source) {
+        m_pregapContent = nullptr;
+        return S_OK;
+    }
+    return Guard([&] {
+        Ref<CXTrack> content = MakeRef<CXTrack>();
+        RETURN_IF_FAILED(content->SetDataSource(source));
+        m_pregapContent = std::move(content);
+        return S_OK;
+    });
+}
+
 HRESULT CXTrack::AddItem(CDTextItem* item) {
     if (!item)
         return Fail(E_INVALIDARG);
@@ -205,6 +218,11 @@ uint32_t PregapOfEarlierKind(IQVTrack& earlier, IQVTrack& track, uint32_t pregap
     const bool isData = track.GetBlockType() != BLOCKTYPE_AUDIO;
     const bool changes = isData && SectorModeOf(earlier) != SectorModeOf(track);
     return changes && pregap >= kEarlierPart + kPregapFrames ? kEarlierPart : 0;
+}
+
+IQVTrack* PregapContentOf(IQVTrack& track) {
+    IQVTrackPregap* pregap = Borrow<IQVTrackPregap>(&track);
+    return pregap ? pregap->GetPregapContent() : nullptr;
 }
 
 } // namespace tessaly

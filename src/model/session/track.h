@@ -7,6 +7,16 @@
 
 #include <optional>
 
+TESSALY_INTERFACE(IQVTrackPregap, "{DF3E0C7E-1F54-46E4-AF68-ED3DFE1AAF80}")
+/// The pregap of a copied track, where the pause before it holds sound on its source disc. Hand-counted.
+struct IQVTrackPregap : IUnknown {
+    /// The track keeps a reference. `source` holds the pregap's blocks, of the track's own type; null makes
+    /// the pregap silence again.
+    virtual HRESULT SetPregapSource(IQVDataSource* source) = 0;
+    /// The pregap's blocks, read as a track is; null where the pregap is silence.
+    virtual IQVTrack* GetPregapContent() = 0;
+};
+
 namespace tessaly {
 
 /// The block sizes of `IQVReadBlock2`.
@@ -27,9 +37,12 @@ uint32_t PostGapBlocks(IQVTrack& track, IQVTrack& next);
 /// the earlier track, and only the rest, at least 2 seconds, in the data track's own mode.
 uint32_t PregapOfEarlierKind(IQVTrack& earlier, IQVTrack& track, uint32_t pregap);
 
+/// What a writer records in the track's pregap in place of silence; null where it makes silence.
+IQVTrack* PregapContentOf(IQVTrack& track);
+
 /// One track of a session: its settings, its CD-Text, and its source read as blocks to record.
 class CXTrack final : public HandCounted<IQVTrack, IQVReadBlock, IQVCDText_Access, IQVTrack2, IQVReadBlock2,
-                                         IQVTrack3, ITrack1> {
+                                         IQVTrack3, ITrack1, IQVTrackPregap> {
 public:
     CXTrack();
 
@@ -75,6 +88,9 @@ public:
     HRESULT GetLength(uint64_t* blocks) override;
     HRESULT HasLastRecordedAddress(uint32_t* has) override;
 
+    HRESULT SetPregapSource(IQVDataSource* source) override;
+    IQVTrack* GetPregapContent() override { return m_pregapContent.Get(); }
+
     HRESULT AddItem(CDTextItem* item) override;
     HRESULT RemoveItem(uint32_t packType, int32_t block) override;
     BOOL HasItem(int32_t block) override;
@@ -101,6 +117,8 @@ private:
 
     Ref<IQVDataSource> m_source;
     Ref<IQVTrackInfo> m_record;
+    /// A track of its own, so that the pregap is read in every form that the track is.
+    Ref<CXTrack> m_pregapContent;
     /// Without one, the track starts where its record does.
     std::optional<uint32_t> m_start;
     uint32_t m_pregap = 0;

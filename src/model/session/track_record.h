@@ -27,8 +27,15 @@ struct TrackRecord {
     uint32_t lastRecorded = kNoAddress;
     /// Not terminated; all zero when the track has none.
     std::array<char, 12> isrc{};
-    /// Its pregap holds sound, or a block that cannot be read, which a copy would record as silence.
-    bool pregapHoldsMore = false;
+    /// What the pause before it holds, where that is more than silence behind a track of another kind.
+    enum class Pregap : uint8_t {
+        Silence,
+        /// Sound, or a block that cannot be read: a copy that records it must read it from the disc.
+        Sound,
+        /// Data, or sound behind blocks that cannot be read, which no copy records as they are.
+        Uncopyable,
+    };
+    Pregap pregapHolds = Pregap::Silence;
 
     bool IsAudio() const { return (control & CONTROL_DATA) == 0; }
 };

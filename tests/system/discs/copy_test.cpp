@@ -1,3 +1,4 @@
+#include "support/callbacks.h"
 #include "support/wav_file.h"
 #include "system/discs/source_discs.h"
 
@@ -375,38 +376,132 @@ TEST_F(Copy, ACdRForADriveThatCannotRecordIsSparedOnlyTheLinksBeforeAPause) {
     }
 }
 
-TEST_F(Copy, APauseWithSoundBehindDataIsNeverCopiedAsSilence) {
-    enum class Pause { Silent, EmptyData, Loud };
+enum class Pause { Silent, EmptyData, Loud, LoudBehindLink };
+
+/// A data track, and a song behind it whose pause lies at blocks 400 to 549, or behind a link on a CD-R.
+sim::Medium DataThenSong(Pause pause) {
+    const sim::CdTrack data = Track(SectorFormat::Mode1, 400);
+    const sim::CdTrack song = Track(SectorFormat::Audio, 300, 150);
+    const bool linked = pause == Pause::LoudBehindLink;
+    sim::Medium disc = linked ? sim::MakeCd({.tracks = {AtOnce(data), AtOnce(song)}}, MediumKind::CdR)
+                              : sim::MakeCd({.tracks = {data, song}});
+    const int32_t pauseStart = disc.tracks[1].start - disc.tracks[1].pregap;
+    // Some discs keep the mode of the data track in the pause behind it.
+    for (int32_t block = pauseStart; pause == Pause::EmptyData && block < disc.tracks[1].start; ++block)
+        disc.StoreSector(block, SectorFormat::Mode1, Bytes(2048));
+    if (pause == Pause::Loud || linked)
+        disc.StoreSector(pauseStart + 70, SectorFormat::Audio, Noise(2352));
+    // The data track's 2 blocks of run-out, then the link block and 4 of run-in.
+    for (int32_t block = disc.tracks[0].End() - 2; linked && block < disc.tracks[0].End(); ++block)
+        disc.unreadable.insert(block);
+    for (int32_t block = pauseStart; linked && block < pauseStart + 5; ++block)
+        disc.unreadable.insert(block);
+    return disc;
+}
+
+TEST_F(Copy, APauseWithSoundBehindDataIsCopiedAsRead) {
     const TempFolder folder;
-    for (const Pause pause : {Pause::Silent, Pause::EmptyData, Pause::Loud}) {
+    for (const Pause pause : {Pause::Silent, Pause::EmptyData, Pause::Loud, Pause::LoudBehindLink}) {
         SCOPED_TRACE(static_cast<int>(pause));
-        sim::Medium original =
-            sim::MakeCd({.tracks = {Track(SectorFormat::Mode1, 400), Track(SectorFormat::Audio, 300, 150)}});
-        // Some discs keep the mode of the data track in the pause behind it.
-        for (int32_t block = 400; pause == Pause::EmptyData && block < 550; ++block)
-            original.StoreSector(block, SectorFormat::Mode1, Bytes(2048));
-        if (pause == Pause::Loud)
-            original.StoreSector(470, SectorFormat::Audio, Noise(2352));
+        const sim::Medium original = DataThenSong(pause);
         const Rig source(library, original);
         const Rig target(library, BlankLike(original));
         const Manager manager(library, source);
-        const HRESULT expected = pause == Pause::Loud ? E_READ_FAILED : S_OK;
-        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), expected);
+        // Neither an image nor a track file keeps a pregap.
+        const bool loud = pause == Pause::Loud || pause == Pause::LoudBehindLink;
+        const HRESULT saved = loud ? E_READ_FAILED : S_OK;
+        EXPECT_EQ(manager.WriteImage(folder.Path("disc.ixb")), saved);
         EXPECT_EQ(
             manager.basic->CopyTracksToFiles(folder.Path("%d").c_str(), nullptr, 0, nullptr, nullptr, 0, 0),
-            expected);
-        ASSERT_EQ(manager.CopyTo(target), expected);
-        if (pause == Pause::Silent) {
-            EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
-        }
+            saved);
+        // What lies behind a link cannot be told from damage.
+        const HRESULT copied = pause == Pause::LoudBehindLink ? E_READ_FAILED : S_OK;
+        ASSERT_EQ(manager.CopyTo(target), copied) << target.drive->Refusals();
         if (pause == Pause::EmptyData) {
             EXPECT_EQ(target.drive->Disc().tracks.at(1).start, 550);
             EXPECT_TRUE(SameBytes(target.drive->Disc().TrackData(2), original.TrackData(2)));
+        } else if (SUCCEEDED(copied)) {
+            EXPECT_TRUE(SameDisc(target.drive->Disc(), original));
         }
-        EXPECT_EQ(target.drive->Count(Opcode::Write10) == 0, pause == Pause::Loud);
-        // A host that reads the track itself gets it from its index 1, as always.
+        EXPECT_EQ(target.drive->Count(Opcode::Write10) == 0, FAILED(copied));
+        // A host that reads the track itself gets it from its index 1, as always; on the CD-R, with the
+        // run-out behind it.
         EXPECT_EQ(ReadToEnd(*manager.Source(1), bytes), S_OK);
+        bytes.resize(std::min(bytes.size(), original.TrackData(2).size()));
         EXPECT_TRUE(SameBytes(bytes, original.TrackData(2)));
+    }
+}
+
+/// Refuses the cue sheets that carry a catalogue number, which only disc-at-once sends.
+bool HasNoCatalogueNumber(sim::ByteSpan sheet) {
+    constexpr uint8_t kAdrCatalogueNumber = 2;
+    for (size_t entry = 0; entry + 8 <= sheet.size(); entry += 8) {
+        if ((sheet[entry] & 0x0F) == kAdrCatalogueNumber)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(Copy, APauseWithSoundIsRecordedOnlyWhereTheHostSendsThePregap) {
+    struct Row {
+        const char* name;
+        std::function<bool(sim::ByteSpan)> acceptsCueSheet;
+        HRESULT result;
+    };
+    const Row rows[] = {
+        {"disc at once", nullptr, S_OK},
+        {"session at once", HasNoCatalogueNumber, S_OK},
+        // There the drive makes the pregaps.
+        {"track at once", [](sim::ByteSpan) { return false; }, E_NOTIMPL},
+    };
+    sim::Medium original = DataThenSong(Pause::Loud);
+    original.mcn = "4006381333931";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sim::RecorderOptions options;
+        options.acceptsCueSheet = row.acceptsCueSheet;
+        const Rig source(library, original);
+        const Rig target(library, BlankLike(original), options);
+        SinkRecord log;
+        const auto mechanism = library.Create<IQVLogMechanism>(CLSID_IQVShareLog);
+        Require(mechanism->AttachSink(&log, 0));
+        const HRESULT copied = Manager(library, source).CopyTo(target);
+        mechanism->AttachSink(nullptr, 0);
+        ASSERT_EQ(copied, row.result);
+        const sim::Medium& copy = target.drive->Disc();
+        if (SUCCEEDED(copied)) {
+            EXPECT_TRUE(SameBytes(copy.RawSectors(0, 850), original.RawSectors(0, 850)));
+            EXPECT_EQ(copy.tracks.at(1).start, 550);
+            EXPECT_EQ(copy.mcn.empty(), row.acceptsCueSheet != nullptr);
+        } else {
+            EXPECT_EQ(target.drive->Count(Opcode::Write10), 0u);
+            EXPECT_THAT(log.Text(), testing::HasSubstr("its pregap holds sound"));
+        }
+        EXPECT_TRUE(target.IsIdle());
+    }
+}
+
+TEST_F(Copy, AnUnreadableBlockInAPauseWithSoundFailsTheCopyOrBecomesALoggedZero) {
+    sim::Medium original = DataThenSong(Pause::Loud);
+    original.unreadable.insert(470);
+    sim::Medium zeroed = original;
+    zeroed.unreadable.clear();
+    zeroed.StoreSector(470, SectorFormat::Audio, Bytes(2352));
+    for (const bool zeros : {false, true}) {
+        SCOPED_TRACE(zeros ? "zeros asked for" : "no zeros");
+        const Rig source(library, original);
+        const Rig target(library, BlankLike(original));
+        source.Agent<IKCDRDiscSourceErrorReport2>()->SetErrorReportFlag(zeros);
+        SinkRecord log;
+        const auto mechanism = library.Create<IQVLogMechanism>(CLSID_IQVShareLog);
+        Require(mechanism->AttachSink(&log, 0));
+        const HRESULT copied = Manager(library, source).CopyTo(target);
+        mechanism->AttachSink(nullptr, 0);
+        ASSERT_EQ(copied, zeros ? S_OK : E_READ_FAILED);
+        if (zeros) {
+            EXPECT_TRUE(SameDisc(target.drive->Disc(), zeroed));
+            EXPECT_THAT(log.Text(), testing::HasSubstr("Ignore read error: LBA=470,"));
+        }
     }
 }
 
