@@ -34,6 +34,8 @@ struct Source {
     /// Whether a block of zeros in place of one that cannot be read is the same in every form, so that the
     /// host's asking for zeros can be judged too.
     bool zerosJudged = false;
+    /// The routes that fail the disc as it is: an image and track files keep no pregap.
+    std::set<std::string> unkept;
 };
 
 Medium Unreadable(Medium disc, int32_t first, int32_t count) {
@@ -42,16 +44,20 @@ Medium Unreadable(Medium disc, int32_t first, int32_t count) {
     return disc;
 }
 
-/// Three songs; the pause before the last holds applause.
-Medium PressedCd() {
-    Medium disc =
-        sim::MakeCd({.tracks = {Track(SectorFormat::Audio, 400), Track(SectorFormat::Audio, 300, 150),
-                                Track(SectorFormat::Audio, 300, 150)}});
+/// Fills the pause before the last track with sound.
+Medium WithSoundInLastPause(Medium disc) {
     const RecordedTrack& last = disc.tracks.back();
     for (int32_t block = 0; block < last.pregap; ++block)
         disc.StoreSector(last.start - last.pregap + block, SectorFormat::Audio,
                          Noise(2352, static_cast<uint32_t>(block)));
     return disc;
+}
+
+/// Three songs; the pause before the last holds applause.
+Medium PressedCd() {
+    return WithSoundInLastPause(
+        sim::MakeCd({.tracks = {Track(SectorFormat::Audio, 400), Track(SectorFormat::Audio, 300, 150),
+                                Track(SectorFormat::Audio, 300, 150)}}));
 }
 
 /// Two songs and a session of data, each track written at once, with links that cannot be read.
@@ -67,6 +73,12 @@ Medium LinkedCdR() {
             disc = Unreadable(std::move(disc), track.start - track.pregap, kRunIn);
     }
     return disc;
+}
+
+/// A game's data, then a song whose pause holds a count-in: the pregap of the song.
+Medium DataThenSong() {
+    return WithSoundInLastPause(
+        sim::MakeCd({.tracks = {Track(SectorFormat::Mode1, 400), Track(SectorFormat::Audio, 300, 150)}}));
 }
 
 Medium Dvd() {
@@ -96,6 +108,15 @@ const Source kSources[] = {
       {Place::SilentPause, 1},
       {Place::SessionEnd, 1},
       {Place::DiscEnd}}},
+    {"DataThenSong",
+     DataThenSong,
+     {{Place::TrackStart, 0},
+      {Place::TrackStart, 1},
+      {Place::TrackEnd, 0},
+      {Place::LoudPause, 1},
+      {Place::DiscEnd}},
+     false,
+     {"image", "track files"}},
     {"Dvd", Dvd, {{Place::TrackStart, 0}, {Place::TrackEnd, 0}, {Place::DiscEnd}}, true},
 };
 
@@ -185,7 +206,10 @@ protected:
 
     void Judge(const std::string& run, const char* route, HRESULT result,
                const testing::AssertionResult& held) {
-        ++(FAILED(result) ? m_failed : m_succeeded);
+        if (FAILED(result))
+            m_failedRoutes.insert(route);
+        else
+            ++m_succeeded;
         if (SUCCEEDED(result) && !held)
             m_report += run + ", " + route + ": S_OK, but " + held.message() + "\n";
     }
@@ -276,7 +300,7 @@ protected:
     TempFolder folder;
     Watchdog watchdog;
     std::string m_report;
-    size_t m_failed = 0;
+    std::set<std::string> m_failedRoutes;
     size_t m_succeeded = 0;
 };
 
@@ -288,7 +312,7 @@ TEST_P(ReadSweep, FailsOrKeepsEveryBlock) {
     watchdog.Watch("as it is");
     ReadEveryRoute("as it is", original, readable, false);
     ASSERT_TRUE(m_report.empty()) << m_report;
-    ASSERT_EQ(m_failed, 0u) << "a disc that can be read whole";
+    ASSERT_EQ(m_failedRoutes, GetParam().unkept) << "a disc that can be read whole";
     for (const Spot& spot : GetParam().spots) {
         for (const int32_t run : kRuns) {
             const int32_t first = FirstOf(original, spot, run);
