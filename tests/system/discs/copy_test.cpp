@@ -479,6 +479,19 @@ TEST_F(Copy, APauseWithSoundIsRecordedOnlyWhereTheHostSendsThePregap) {
         }
         EXPECT_TRUE(target.IsIdle());
     }
+
+    // Several drives at once are written only with DVDs, and each CD target says so.
+    const Rig source(library, original);
+    const Rig first(library, BlankLike(original));
+    const Rig second(library, BlankLike(original));
+    IQVDeviceBase* targets[] = {first.agent, second.agent};
+    uint32_t results[] = {0, 0};
+    EXPECT_EQ(Manager(library, source)
+                  .Get<IQVDiscDup>()
+                  ->CopyToDiscs(2, targets, nullptr, 0, nullptr, nullptr, results, 0, 0),
+              S_OK);
+    EXPECT_THAT(results, testing::Each(static_cast<uint32_t>(E_NOTIMPL)));
+    EXPECT_EQ(first.drive->Count(Opcode::Write10) + second.drive->Count(Opcode::Write10), 0u);
 }
 
 TEST_F(Copy, AnUnreadableBlockInAPauseWithSoundFailsTheCopyOrBecomesALoggedZero) {
