@@ -144,17 +144,22 @@ uint64_t BlockCountOf(const SessionPlan& plan) {
 HRESULT SessionFeed::Next(ByteSpan buffer, Piece& piece, uint32_t mostBlocks) {
     const Extent& extent = Current();
     const int32_t lba = extent.lba + static_cast<int32_t>(m_done);
-    const uint32_t count = std::min(extent.blocks - m_done, mostBlocks);
-    if (!extent.content) {
-        RETURN_IF_FAILED(
-            BuildGapPiece(extent.track->GetBlockType(), extent.format, lba, count, buffer, piece));
-    } else {
-        if (m_done == 0)
-            RETURN_IF_FAILED(m_reader.Open(*extent.content));
-        // A source that changed its size since the layout no longer fits the cue sheet.
-        if (m_reader.BlockCount() != extent.blocks)
+    if (extent.content && m_done == 0) {
+        RETURN_IF_FAILED(m_reader.Open(*extent.content));
+        // A source that changed its size since the layout no longer fits the cue sheet. The sound of a copied
+        // pause ends at index 1, so a longer pregap, as a session's first may be, begins with silence.
+        const bool isPregap = extent.part == Extent::Part::Pregap;
+        if (m_reader.BlockCount() > extent.blocks || (!isPregap && m_reader.BlockCount() != extent.blocks))
             return Fail(E_FILE_READ);
-        RETURN_IF_FAILED(m_reader.Read(extent.format, lba, count, buffer, piece));
+    }
+    const uint64_t silence = extent.content ? extent.blocks - m_reader.BlockCount() : extent.blocks;
+    if (m_done < silence) {
+        RETURN_IF_FAILED(BuildGapPiece(
+            extent.track->GetBlockType(), extent.format, lba,
+            static_cast<uint32_t>(std::min<uint64_t>(silence - m_done, mostBlocks)), buffer, piece));
+    } else {
+        RETURN_IF_FAILED(
+            m_reader.Read(extent.format, lba, std::min(extent.blocks - m_done, mostBlocks), buffer, piece));
     }
 
     m_done += piece.blocks;

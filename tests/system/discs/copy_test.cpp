@@ -494,6 +494,22 @@ TEST_F(Copy, APauseWithSoundIsRecordedOnlyWhereTheHostSendsThePregap) {
     EXPECT_EQ(first.drive->Count(Opcode::Write10) + second.drive->Count(Opcode::Write10), 0u);
 }
 
+TEST_F(Copy, ASongCopiedAloneKeepsTheSoundOfItsPauseBeforeItsIndex1) {
+    // A pause shorter than the 2 seconds of pregap that begin a session.
+    sim::Medium original =
+        sim::MakeCd({.tracks = {Track(SectorFormat::Mode1, 400), Track(SectorFormat::Audio, 300, 80)}});
+    original.StoreSector(440, SectorFormat::Audio, Noise(2352));
+    const Rig source(library, original);
+    const Rig target(library, BlankLike(original));
+    ASSERT_EQ(Manager(library, source).CopyTo(target, 0, Bytes{1}), S_OK) << target.drive->Refusals();
+    const sim::Medium& copy = target.drive->Disc();
+    ASSERT_EQ(copy.tracks.size(), 1u);
+    EXPECT_EQ(copy.tracks[0].start, 0);
+    Bytes expected(70 * 2352);
+    std::ranges::copy(original.RawSectors(400, 380), std::back_inserter(expected));
+    EXPECT_TRUE(SameBytes(copy.RawSectors(-150, 450), expected));
+}
+
 TEST_F(Copy, AnUnreadableBlockInAPauseWithSoundFailsTheCopyOrBecomesALoggedZero) {
     sim::Medium original = DataThenSong(Pause::Loud);
     original.unreadable.insert(470);
