@@ -154,10 +154,8 @@ HRESULT CXTrack::HasLastRecordedAddress(uint32_t* has) {
 }
 
 HRESULT CXTrack::SetPregapSource(IQVDataSource* source) {
-    if (!source) {
-        m_pregapContent = nullptr;
-        return S_OK;
-    }
+    if (!source)
+        return Fail(E_INVALIDARG);
     return Guard([&] {
         Ref<CXTrack> content = MakeRef<CXTrack>();
         RETURN_IF_FAILED(content->SetDataSource(source));

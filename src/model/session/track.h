@@ -10,8 +10,7 @@
 TESSALY_INTERFACE(IQVTrackPregap, "{DF3E0C7E-1F54-46E4-AF68-ED3DFE1AAF80}")
 /// The pregap of a copied track, where the pause before it holds sound on its source disc. Hand-counted.
 struct IQVTrackPregap : IUnknown {
-    /// The track keeps a reference. `source` holds the pregap's blocks, of the track's own type; null makes
-    /// the pregap silence again.
+    /// The track keeps a reference. `source` holds the pregap's blocks, of the track's own type.
     virtual HRESULT SetPregapSource(IQVDataSource* source) = 0;
     /// The pregap's blocks, read as a track is; null where the pregap is silence.
     virtual IQVTrack* GetPregapContent() = 0;
